@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/error.h"
+
+namespace cli {
+
+class Command;
+
+enum class FlagType { kString, kInt, kBool };
+
+struct Flag {
+  std::string name;
+  char shorthand = '\0';  // '\0' when the flag has none
+  FlagType type = FlagType::kString;
+  std::string usage;
+  std::string default_text;  // the default written as text ("", "0", "false", "test", ...)
+  // Parsed state of the current run.
+  std::string text_value;
+  std::int64_t int_value = 0;
+  bool bool_value = false;
+  bool changed = false;  // named on the command line
+};
+
+// The flags one command declares, local or persistent, in declaration order.
+class FlagSet {
+ public:
+  void String(std::string name, char shorthand, std::string default_value, std::string usage);
+  void Int(std::string name, char shorthand, std::int64_t default_value, std::string usage);
+  void Bool(std::string name, char shorthand, bool default_value, std::string usage);
+
+  Flag* Find(std::string_view name);
+  Flag* FindShorthand(char shorthand);
+  const std::vector<std::unique_ptr<Flag>>& all() const { return flags_; }
+
+ private:
+  std::vector<std::unique_ptr<Flag>> flags_;
+};
+
+// What a handler sees of its run: the flag values (own and inherited) and the leftover words.
+class Invocation {
+ public:
+  Invocation(const Command& command, std::vector<std::string> args)
+      : command_(command), args_(std::move(args)) {}
+
+  // The named flag of the command or of an ancestor's persistent flags. Asking for a flag that
+  // does not exist is a programming error (std::logic_error).
+  const std::string& GetString(std::string_view name) const;
+  std::int64_t GetInt(std::string_view name) const;
+  bool GetBool(std::string_view name) const;
+  bool Changed(std::string_view name) const;
+
+  const std::vector<std::string>& args() const { return args_; }
+  const Command& command() const { return command_; }
+
+ private:
+  const Flag& Lookup(std::string_view name) const;
+  const Command& command_;
+  std::vector<std::string> args_;
+};
+
+using Handler = std::function<void(const Invocation&)>;
+using ErrorHandler = std::function<lumetra::MaybeError(const Invocation&)>;
+using Hook = std::function<void(const Invocation&)>;
+
+class Command {
+ public:
+  Command(std::string use, std::string short_help);
+
+  // Declaration, chainable.
+  Command& Aliases(std::vector<std::string> aliases);
+  Command& Long(std::string long_help);
+  Command& Hidden();
+  Command& Run(Handler handler);
+  Command& RunE(ErrorHandler handler);
+  Command& Version(std::string version);           // root only
+  Command& PersistentPreRun(Hook hook);            // root only: the start-up hook
+  Command& Add(std::unique_ptr<Command> child);    // keeps registration order
+  Command* AddAndGet(std::unique_ptr<Command> child);
+
+  FlagSet& Flags() { return local_flags_; }
+  FlagSet& PersistentFlags() { return persistent_flags_; }
+
+  void MarkFlagRequired(std::string name);
+  void MarkFlagsRequiredTogether(std::vector<std::string> names);
+  void MarkFlagsOneRequired(std::vector<std::string> names);
+  void MarkFlagsMutuallyExclusive(std::vector<std::string> names);
+
+  // Facts.
+  std::string Name() const;  // first word of the use line
+  std::string CommandPath() const;
+  const std::string& use() const { return use_; }
+  const std::string& short_help() const { return short_; }
+  const std::string& long_help() const { return long_; }
+  const std::vector<std::string>& aliases() const { return aliases_; }
+  bool hidden() const { return hidden_; }
+  bool Runnable() const { return static_cast<bool>(run_) || static_cast<bool>(run_e_); }
+  Command* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+
+  // Runs one command line (program name excluded) on this root. Help goes to `out`, the
+  // framework's complaints to `err`. Returns the error of the error path (the caller prints the
+  // message again on standard output and exits 1), or nothing. lumetra::RunEnded thrown by a
+  // handler passes through.
+  lumetra::MaybeError Execute(const std::vector<std::string>& args, std::ostream& out,
+                              std::ostream& err);
+
+ private:
+  friend class Invocation;
+  friend class Framework;
+  std::string use_, short_, long_, version_;
+  std::vector<std::string> aliases_;
+  bool hidden_ = false;
+  Handler run_;
+  ErrorHandler run_e_;
+  Hook pre_run_;
+  FlagSet local_flags_, persistent_flags_;
+  std::vector<std::string> required_;
+  std::vector<std::vector<std::string>> together_, one_required_, exclusive_;
+  Command* parent_ = nullptr;
+  std::vector<std::unique_ptr<Command>> children_;
+};
+
+}  // namespace cli

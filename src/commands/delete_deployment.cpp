@@ -1,0 +1,12 @@
+#include "commands/commands.h"
+
+namespace lumetra::commands {
+
+CommandPtr NewDeleteDeploymentCommand(Context& ctx) {
+  auto command = std::make_unique<cli::Command>("deployment", "Delete deployments");
+  command->Aliases({"deployments"});
+  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  return command;
+}
+
+}  // namespace lumetra::commands

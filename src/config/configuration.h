@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/decode.h"
+
+namespace lumetra::config {
+
+// One stored account of config.json; members are written in this order.
+struct Configuration {
+  static constexpr const char* kTypeName = "Configuration";
+  std::string jwt;
+  std::string apikey;
+  std::string email;
+  std::int64_t timestamp = 0;
+  std::string endpoint;
+  bool active = false;
+  std::string auth_id;                                   // "authId", left out when empty
+  std::optional<std::vector<std::string>> available_realms;  // null when there is no list
+  std::string current_realm;
+
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+}  // namespace lumetra::config

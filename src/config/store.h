@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "util/context.h"
+#include "util/error.h"
+
+namespace lumetra::config {
+
+// The configuration directory: LUMETRACTL_PATH (a "/" appended when missing), else the home
+// directory followed by "/.lumetractl/". Always ends with "/".
+std::string GetConfigPath();
+
+std::string AccountFilePath(const std::string& config_dir);  // dir + "config.json"
+std::string VersionFilePath(const std::string& config_dir);  // dir + ".config_version"
+
+// Reads and decodes the account file; missing, unreadable or undecodable content gives an empty
+// list (no error).
+std::vector<Configuration> ReadAccounts(const std::string& config_dir);
+
+// The one writer of config.json: the whole list in the account-file form, replaced atomically
+// (temporary file beside the target, flushed, renamed; a new file gets 0600, an existing one keeps
+// its mode). Does not create the directory.
+MaybeError WriteAccounts(const std::string& config_dir, const std::vector<Configuration>& accounts);
+
+// Holds an advisory lock on the configuration directory for a read-modify-write sequence. Never
+// creates the directory; a missing directory gives a lock that holds nothing.
+class AccountFileLock {
+ public:
+  explicit AccountFileLock(const std::string& config_dir);
+  ~AccountFileLock();
+  AccountFileLock(const AccountFileLock&) = delete;
+  AccountFileLock& operator=(const AccountFileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The active account (the first active one; with none active, the first account is marked active
+// and the file rewritten), or "No configuration found, please configure the credentials with the
+// command: lumetractl config set".
+Result<Configuration> CheckConfigIsList(const std::string& config_dir);
+
+// Prints CheckConfigIsList's error and a line break on ctx.out and ends the run with status 1
+// when there is no account.
+void CheckIfConfigExists(Context& ctx);
+
+// Fills ctx.credentials from the active account; silent when there is none.
+void LoadConfig(Context& ctx);
+
+}  // namespace lumetra::config

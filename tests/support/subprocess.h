@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunOptions {
+  // Variables added to (or, with an empty optional, removed from) a minimal environment that
+  // holds PATH, and TZ=UTC unless given.
+  std::map<std::string, std::optional<std::string>> env;
+  std::string stdin_text;  // written to the child's standard input, which is then closed
+  std::string cwd;         // empty: the current directory
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// Runs a program and collects its output. `program` is a path (no search-path lookup).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+// Runs the built lumetractl binary.
+RunResult RunLumetractl(const std::vector<std::string>& args, const RunOptions& options = {});
+
+}  // namespace testsupport

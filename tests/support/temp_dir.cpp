@@ -1,0 +1,84 @@
+#include "support/temp_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumetractl-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out << content;
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+ConfigHome::ConfigHome() = default;
+
+void ConfigHome::Prepare() const {
+  std::filesystem::create_directories(config_dir());
+  WriteFile(config_dir() + ".config_version", "{\n \"version\": \"2.0\"\n}");
+}
+
+void ConfigHome::WriteAccounts(const std::string& json_text) const {
+  Prepare();
+  WriteFile(account_file(), json_text);
+}
+
+void ConfigHome::WriteDefaultAccount(const std::string& endpoint) const {
+  WriteAccounts(R"([
+ {
+  "jwt": "jwt-token",
+  "apikey": "api-key",
+  "email": "user@example.com",
+  "timestamp": 1700000000,
+  "endpoint": ")" + endpoint + R"(",
+  "active": true,
+  "authId": "account-0",
+  "availableRealms": [
+   "realm-a"
+  ],
+  "currentRealm": "realm-a"
+ }
+])");
+}
+
+RunOptions ConfigHome::Options(std::map<std::string, std::optional<std::string>> extra) const {
+  RunOptions options;
+  options.env["LUMETRACTL_PATH"] = config_dir();
+  options.env["HOME"] = home();
+  for (auto& [name, value] : extra) options.env[name] = value;
+  return options;
+}
+
+RunResult ConfigHome::Run(const std::vector<std::string>& args,
+                          std::map<std::string, std::optional<std::string>> extra) const {
+  return RunLumetractl(args, Options(std::move(extra)));
+}
+
+}  // namespace testsupport
