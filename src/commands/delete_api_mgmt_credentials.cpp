@@ -1,3 +1,4 @@
+#include "apimgmt/credentials.h"
 #include "commands/commands.h"
 
 namespace lumetra::commands {
@@ -5,7 +6,11 @@ namespace lumetra::commands {
 CommandPtr NewDeleteApiMgmtCredentialsCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("api-mgmt-credentials", "Delete credentials");
   command->Aliases({"amc"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  command->PersistentFlags().String("username", 'u', "", "username to be deleted (required)");
+  command->MarkFlagRequired("username");
+  command->Run([&ctx](const cli::Invocation& run) {
+    apimgmt::DeleteCredential(ctx, run.GetString("username"));
+  });
   return command;
 }
 

@@ -1,3 +1,4 @@
+#include "apimgmt/credentials.h"
 #include "commands/commands.h"
 
 namespace lumetra::commands {
@@ -5,7 +6,9 @@ namespace lumetra::commands {
 CommandPtr NewGetApiMgmtUrlCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("api-mgmt-url", "Get api url");
   command->Aliases({"amu"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  command->PersistentFlags().Bool("output", 'o', false, "return JSON instead of formatted data");
+  command->Run(
+      [&ctx](const cli::Invocation& run) { apimgmt::GetApiUrl(ctx, run.GetBool("output")); });
   return command;
 }
 

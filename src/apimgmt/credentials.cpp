@@ -1,0 +1,133 @@
+#include "apimgmt/credentials.h"
+
+#include <ostream>
+
+#include "output/aligner.h"
+#include "output/json_writer.h"
+#include "output/printer.h"
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::apimgmt {
+namespace {
+
+std::string CredentialsUrl(const Context& ctx) {
+  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
+         "/api-management/credentials";
+}
+
+}  // namespace
+
+void ApiCredential::Decode(json::RecordReader& reader) {
+  reader.Field("username", username)
+      .Field("apikey", apikey)
+      .Field("creationDate", creation_date)
+      .Field("apiv1url", apiv1url)
+      .Field("realm", realm);
+}
+
+void ApiCredentials::Decode(json::RecordReader& reader) {
+  reader.Field("username", username).Field("creationDate", creation_date);
+}
+
+void ApiCredentialsContent::Decode(json::RecordReader& reader) {
+  reader.List("content", content).Field("totalPages", total_pages);
+}
+
+void ApiUrl::Decode(json::RecordReader& reader) {
+  reader.Field("apiv1url", apiv1url);
+}
+
+void CreateApiCredentials(Context& ctx, const std::string& username, const std::string& password) {
+  json::OrderedJson body = json::OrderedJson::object();
+  body["username"] = username;
+  body["password"] = password;
+  Result<std::string> answer =
+      platform::ClientRequestWithPayload(ctx, "POST", CredentialsUrl(ctx) + "?environment=prod",
+                                         output::WriteJson(body, output::JsonLayout::kCompact));
+  if (!answer) {
+    ctx.out << answer.error().message() << "\n";
+    EndRun(0);
+  }
+  Result<ApiCredential> credential =
+      json::DecodeRecord<ApiCredential>(*answer, ApiCredential::kTypeName);
+  if (!credential) {
+    ctx.out << "Error unmarshalling json: " << credential.error().message() << "\n";
+    return;
+  }
+  ctx.out << "\n";
+  std::string lines = "Username:\t" + credential->username + "\n" + "CreatedAt:\t" +
+                      credential->creation_date + "\n" + "ApiUrl:\t" + credential->apiv1url + "\n" +
+                      "Apikey:\t" + credential->apikey + "\n" +
+                      "\nSAVE YOUR API KEY, YOU WON'T BE ABLE TO SEE IT AGAIN!\n";
+  ctx.out << output::AlignColumns(lines, 2);
+  ctx.out.flush();
+}
+
+std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::string& search,
+                               bool as_json) {
+  const std::string url = CredentialsUrl(ctx) + "?environment=prod&page=" +
+                          platform::EscapeQueryComponent(std::to_string(page)) +
+                          "&search=" + platform::EscapeQueryComponent(search);
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) {
+    ctx.out << body.error().message() << "\n";
+    EndRun(1);
+  }
+  Result<ApiCredentialsContent> listing =
+      json::DecodeRecord<ApiCredentialsContent>(*body, ApiCredentialsContent::kTypeName);
+  if (!listing) {
+    ctx.out << "Error unmarshalling json: " << listing.error().message() << "\n";
+    return 0;
+  }
+  if (listing->content.empty()) {
+    ctx.out << "No credentials found\n";
+    return 0;
+  }
+  if (as_json) {
+    Result<json::Json> generic = json::ParseGeneric(*body);
+    if (!generic) {
+      ctx.out << "Error unmarshaling json: " << generic.error().message() << "\n";
+      EndRun(1);
+    }
+    (void)output::PrintJson(ctx.out, *generic);
+  } else {
+    output::Values rows;
+    for (const ApiCredentials& credential : listing->content) {
+      rows.push_back({{"Username", credential.username}, {"CreatedAt", credential.creation_date}});
+    }
+    (void)output::PrintValues(ctx.out, {{{"Username", "USERNAME"}}, {{"CreatedAt", "CREATED-AT"}}},
+                              rows, {}, false);
+  }
+  return listing->total_pages;
+}
+
+void DeleteCredential(Context& ctx, const std::string& username) {
+  const std::string url =
+      CredentialsUrl(ctx) + "/" + platform::EscapePathSegment(username) + "?environment=prod";
+  Result<std::string> answer = platform::ClientRequest(ctx, "DELETE", url);
+  if (!answer) {
+    ctx.out << answer.error().message() << "\n";
+    EndRun(0);
+  }
+  ctx.out << "User: " << username << " deleted";
+}
+
+void GetApiUrl(Context& ctx, bool as_json) {
+  const std::string url = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
+                          "/api-management/url?environment=prod";
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) {
+    ctx.out << body.error().message() << "\n";
+    EndRun(0);
+  }
+  Result<ApiUrl> decoded = json::DecodeRecord<ApiUrl>(*body, ApiUrl::kTypeName);
+  if (!decoded) {
+    ctx.out << "Error unmarshalling json: " << decoded.error().message() << "\n";
+    return;
+  }
+  const output::Value row = {{"ApiUrl", decoded->apiv1url}};
+  (void)output::PrintValues(ctx.out, {{{"ApiUrl", "API-URL"}}}, row, {}, as_json);
+}
+
+}  // namespace lumetra::apimgmt

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json/decode.h"
+#include "util/context.h"
+
+namespace lumetra::apimgmt {
+
+// The platform's answer to a creation; the API key is shown once and never kept.
+struct ApiCredential {
+  static constexpr const char* kTypeName = "ApiCredential";
+  std::string username;
+  std::string apikey;
+  std::string creation_date;
+  std::string apiv1url;
+  std::string realm;
+  void Decode(json::RecordReader& reader);
+};
+
+struct ApiCredentials {
+  std::string username;
+  std::string creation_date;
+  void Decode(json::RecordReader& reader);
+};
+
+struct ApiCredentialsContent {
+  static constexpr const char* kTypeName = "ApiCredentialsContent";
+  std::vector<ApiCredentials> content;
+  std::int64_t total_pages = 0;
+  void Decode(json::RecordReader& reader);
+};
+
+struct ApiUrl {
+  static constexpr const char* kTypeName = "ApiUrl";
+  std::string apiv1url;
+  void Decode(json::RecordReader& reader);
+};
+
+void CreateApiCredentials(Context& ctx, const std::string& username, const std::string& password);
+// Prints one page; returns the number of pages (0 when nothing was shown).
+std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::string& search,
+                               bool as_json);
+void DeleteCredential(Context& ctx, const std::string& username);
+void GetApiUrl(Context& ctx, bool as_json);
+
+}  // namespace lumetra::apimgmt

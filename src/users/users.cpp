@@ -1,0 +1,211 @@
+#include "users/users.h"
+
+#include <map>
+#include <ostream>
+
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::users {
+namespace {
+
+const std::map<std::string, std::string, std::less<>>& StatusLabels() {
+  static const std::map<std::string, std::string, std::less<>> labels = {
+      {"deleted", "Archived"},
+      {"reset-request", "Expired password"},
+      {"ok", "Ok"},
+      {"auth-locked", "Locked login"},
+  };
+  return labels;
+}
+
+const std::map<std::string, std::string, std::less<>>& AccessTypeLabels() {
+  static const std::map<std::string, std::string, std::less<>> labels = {
+      {"NATIVE_LOGIN_WITH_GROUP", "In one or more Lumetra groups"},
+      {"NATIVE_LOGIN_WITHOUT_GROUP", "Not in any Lumetra groups"},
+      {"INTEGRATED_LOGIN_WITH_GROUP", "In one or more integrated IdP groups"},
+      {"INTEGRATED_LOGIN_WITHOUT_GROUP", "Not in any integrated IdP groups"},
+      {"INTEGRATED_LOGIN_WITHOUT_GROUP_IN_IDP", "Not in any IdP groups"},
+  };
+  return labels;
+}
+
+// A parameter answer: only "value" matters, whatever its type.
+struct PlatformParameter {
+  static constexpr const char* kTypeName = "PlatformParameter";
+  json::Json value;
+  void Decode(json::RecordReader& reader) { reader.Field("value", value); }
+};
+
+std::string RealmPath(const Context& ctx) {
+  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm;
+}
+
+}  // namespace
+
+void SecurityData::Decode(json::RecordReader& reader) {
+  reader.Field("hardLocked", hard_locked);
+}
+
+json::OrderedJson SecurityData::ToJson() const {
+  json::OrderedJson out = json::OrderedJson::object();
+  out["hardLocked"] = hard_locked;
+  return out;
+}
+
+void UserData::Decode(json::RecordReader& reader) {
+  reader.Field("accessType", access_type)
+      .Record("security", security)
+      .Field("isCustomerIdentityProvider", is_customer_identity_provider)
+      .Field("isLUMETRAAccessAllowed", is_lumetra_access_allowed);
+}
+
+json::OrderedJson UserData::ToJson() const {
+  json::OrderedJson out = json::OrderedJson::object();
+  out["accessType"] = access_type;
+  out["security"] = security.ToJson();
+  out["isCustomerIdentityProvider"] = is_customer_identity_provider;
+  out["isLUMETRAAccessAllowed"] = is_lumetra_access_allowed;
+  return out;
+}
+
+void User::Decode(json::RecordReader& reader) {
+  reader.Field("id", id)
+      .Field("email", email)
+      .Field("status", status)
+      .Field("fullName", full_name)
+      .Field("firstName", first_name)
+      .Field("lastName", last_name)
+      .Record("data", data);
+}
+
+json::OrderedJson User::ToJson() const {
+  json::OrderedJson out = json::OrderedJson::object();
+  out["id"] = id;
+  out["email"] = email;
+  out["status"] = status;
+  out["fullName"] = full_name;
+  out["firstName"] = first_name;
+  out["lastName"] = last_name;
+  out["data"] = data.ToJson();
+  return out;
+}
+
+void UserResponse::Decode(json::RecordReader& reader) {
+  reader.List("content", content)
+      .Field("totalPages", total_pages)
+      .Field("last", last)
+      .Field("first", first);
+}
+
+json::OrderedJson UserResponse::ToJson() const {
+  json::OrderedJson out = json::OrderedJson::object();
+  json::OrderedJson list = json::OrderedJson::array();
+  for (const User& user : content) list.push_back(user.ToJson());
+  out["content"] = std::move(list);
+  out["totalPages"] = total_pages;
+  out["last"] = last;
+  out["first"] = first;
+  return out;
+}
+
+UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std::string& page,
+                              const std::string& size, bool archived) {
+  using platform::EscapeQueryComponent;
+  const std::string url =
+      RealmPath(ctx) + "/users/search?beta=true&active=" + (archived ? "false" : "true") +
+      "&page=" + EscapeQueryComponent(page) + "&size=" + EscapeQueryComponent(size) +
+      "&filter=" + EscapeQueryComponent(search);
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) {
+    ctx.out << body.error().message() << "\n";
+    EndRun(1);
+  }
+  Result<UserResponse> decoded = json::DecodeRecord<UserResponse>(*body, UserResponse::kTypeName);
+  if (!decoded) {
+    ctx.out << "Error unmarshaling JSON: " << decoded.error().message() << "\n";
+    EndRun(1);
+  }
+  if (decoded->content.empty()) {
+    ctx.out << "No users found\n";
+    EndRun(1);
+  }
+  return std::move(decoded).value();
+}
+
+bool getPlatformParameter(Context& ctx, const std::string& name) {
+  const std::string url =
+      RealmPath(ctx) + "/realmParameters/platformParameters/" + platform::EscapePathSegment(name);
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) {
+    if (body.error().message().find("No such entity") != std::string::npos) return false;
+    ctx.out << body.error().message() << "\n";
+    EndRun(1);
+  }
+  PlatformParameter parameter;
+  (void)json::DecodeRecordPartial(*body, PlatformParameter::kTypeName, parameter);
+  const json::Json& value = parameter.value;
+  return (value.is_boolean() && value.get<bool>()) ||
+         (value.is_string() && value.get<std::string>() == "true");
+}
+
+std::string getUserFullName(const User& user) {
+  if (!user.full_name.empty()) return user.full_name;
+  return user.first_name + " " + user.last_name;
+}
+
+std::string getStatusText(const User& user) {
+  const auto& labels = StatusLabels();
+  if (user.data.security.hard_locked && user.status != "deleted") {
+    return labels.at("auth-locked");
+  }
+  auto found = labels.find(user.status);
+  return found != labels.end() ? found->second : user.status;
+}
+
+std::string AccessTypeText(const std::string& access_type) {
+  const auto& labels = AccessTypeLabels();
+  auto found = labels.find(access_type);
+  return found != labels.end() ? found->second : "Authorization not defined";
+}
+
+output::Headers UserHeaders(bool with_provider) {
+  output::Headers headers = {{{"name", "NAME"}}, {{"email", "EMAIL"}}, {{"status", "STATUS"}}};
+  if (with_provider) {
+    headers.push_back({{"authenticationRule", "AUTHENTICATION-RULE"}});
+    headers.push_back({{"accessType", "AUTHORIZATION"}});
+  }
+  return headers;
+}
+
+output::Values UserRows(const std::vector<User>& users, bool with_provider) {
+  output::Values rows;
+  for (const User& user : users) {
+    output::Value row = {
+        {"name", getUserFullName(user)},
+        {"email", user.email},
+        {"status", getStatusText(user)},
+    };
+    if (with_provider) {
+      row["authenticationRule"] = user.data.is_lumetra_access_allowed ? "Lumetra/IdP" : "IdP only";
+      row["accessType"] = AccessTypeText(user.data.access_type);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+PageResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
+                    const std::string& size, bool archived, bool as_json) {
+  UserResponse response = getUsersBySearch(ctx, search, page, size, archived);
+  const bool with_provider = getPlatformParameter(ctx, "hasCustomerIdentityProvider");
+  if (as_json) {
+    (void)output::PrintJson(ctx.out, response.ToJson());
+  } else {
+    (void)output::PrintValues(ctx.out, UserHeaders(with_provider),
+                              UserRows(response.content, with_provider), {}, false);
+  }
+  return {response.total_pages, response.first, response.last};
+}
+
+}  // namespace lumetra::users

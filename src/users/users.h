@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json/decode.h"
+#include "output/printer.h"
+#include "util/context.h"
+
+namespace lumetra::users {
+
+struct SecurityData {
+  bool hard_locked = false;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+struct UserData {
+  std::string access_type;
+  SecurityData security;
+  bool is_customer_identity_provider = false;
+  bool is_lumetra_access_allowed = false;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+struct User {
+  std::string id;
+  std::string email;
+  std::string status;
+  std::string full_name;
+  std::string first_name;
+  std::string last_name;
+  UserData data;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+// One page of the platform's user search.
+struct UserResponse {
+  static constexpr const char* kTypeName = "UserResponse";
+  std::vector<User> content;
+  std::int64_t total_pages = 0;
+  bool last = false;
+  bool first = false;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+struct PageResult {
+  std::int64_t total_pages = 0;
+  bool first = false;
+  bool last = false;
+};
+
+// Fetches and prints one page of users (table or JSON).
+PageResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
+                    const std::string& size, bool archived, bool as_json);
+
+// One page of the user search; ends the run with status 1 on every failure, and on a page
+// without users ("No users found").
+UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std::string& page,
+                              const std::string& size, bool archived);
+
+// True when the realm parameter holds the boolean true or the text "true". A failure whose
+// message holds "No such entity" counts as false; other request failures end the run (status 1).
+bool getPlatformParameter(Context& ctx, const std::string& name);
+
+std::string getUserFullName(const User& user);
+std::string getStatusText(const User& user);
+// The label of an access type, or "Authorization not defined".
+std::string AccessTypeText(const std::string& access_type);
+
+// The table rows of one page; with the identity-provider columns when `with_provider`.
+output::Values UserRows(const std::vector<User>& users, bool with_provider);
+output::Headers UserHeaders(bool with_provider);
+
+}  // namespace lumetra::users
