@@ -48,7 +48,7 @@ TEST(PermissionRows, SummarisesEachServiceKey) {
        {{"x", "CUD", "b, a"}}},
       {"PROD wins over TEST when both appear",
        {"svc:run{ENV=TEST}{ENV=PROD}"},
-       {{"svc (PROD)", "-", "run{ENV=TEST}"}}},
+       {{"svc (PROD)", "-", "run"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
