@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testsupport::ConfigHome;
+using testsupport::FakePlatform;
+using testsupport::FakeResponse;
+using testsupport::RecordedRequest;
+
+constexpr const char* kCredentialsPath = "/design/realms/realm-a/api-management/credentials";
+constexpr const char* kPrompt =
+    "\nPress 'a' for previous page, 's' for next page, or 'q' to quit: ";
+
+class ApiMgmtTest : public ::testing::Test {
+ protected:
+  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
+
+  testsupport::RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    testsupport::RunOptions options = home_.Options({{"LUMETRACTL_API_HOST", platform_.url()}});
+    options.stdin_text = input;
+    return testsupport::RunLumetractl(args, options);
+  }
+
+  ConfigHome home_;
+  FakePlatform platform_;
+};
+
+TEST_F(ApiMgmtTest, CreateSendsTrimmedValuesAndShowsTheKeyOnce) {
+  const std::string key = "k3y-Secret-Value";
+  platform_.On("POST", kCredentialsPath,
+               FakeResponse{201, R"({"username":"svc","apikey":")" + key +
+                                     R"(","creationDate":"2024-01-02","apiv1url":"https://api/x",)"
+                                     R"("realm":"realm-a"})"});
+  auto result = Run({"create", "amc", "-u", "  svc ", "--password", " p\"a\\ss\t"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "\n"
+            "Username:   svc\n"
+            "CreatedAt:  2024-01-02\n"
+            "ApiUrl:     https://api/x\n"
+            "Apikey:     " +
+                key +
+                "\n"
+                "\nSAVE YOUR API KEY, YOU WON'T BE ABLE TO SEE IT AGAIN!\n");
+  auto requests = platform_.RequestsWithoutVersionChecks();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].query, "environment=prod&lumetra-ctl-email=user%40example.com");
+  EXPECT_EQ(requests[0].body, R"({"username":"svc","password":"p\"a\\ss"})");
+  // The key is never kept anywhere.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.home())) {
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(testsupport::ReadFile(entry.path()).find(key), std::string::npos) << entry.path();
+    }
+  }
+}
+
+TEST_F(ApiMgmtTest, CreateFailures) {
+  platform_.On("POST", kCredentialsPath, FakeResponse{409, R"({"message":"user exists"})"});
+  auto refused = Run({"create", "api-mgmt-credentials", "-u", "a", "-p", "b"});
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_EQ(refused.out, "user exists\n");
+
+  platform_.On("POST", kCredentialsPath, FakeResponse{200, "[1]"});
+  auto bad = Run({"create", "amc", "-u", "a", "-p", "b"});
+  EXPECT_EQ(bad.status, 0);
+  EXPECT_TRUE(bad.out.starts_with("Error unmarshalling json: ")) << bad.out;
+
+  auto missing = Run({"create", "amc", "-u", "a"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.starts_with("Error: required flag(s) \"password\" not set\n"));
+}
+
+TEST_F(ApiMgmtTest, DeleteUsesOnePathSegmentAndNoLineBreak) {
+  platform_.On("DELETE", std::string(kCredentialsPath) + "/a%2Fb%3Fc%20d", FakeResponse{204, ""});
+  auto result = Run({"delete", "amc", "--username", "a/b?c d"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "User: a/b?c d deleted");
+  auto requests = platform_.RequestsWithoutVersionChecks();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].query, "environment=prod&lumetra-ctl-email=user%40example.com");
+
+  platform_.On("DELETE", std::string(kCredentialsPath) + "/x", FakeResponse{404, "{}"});
+  auto failed = Run({"delete", "amc", "-u", "x"});
+  EXPECT_EQ(failed.status, 0);
+  EXPECT_EQ(failed.out,
+            "Ops! Looks like something went wrong, please check parameters and connection stats\n");
+}
+
+TEST_F(ApiMgmtTest, UrlAsTableAndAsItsOwnObject) {
+  platform_.On("GET", "/design/realms/realm-a/api-management/url",
+               FakeResponse{200, R"({"apiv1url":"https://api.example/v1?a=1&b=<2>"})"});
+  auto table = Run({"get", "amu"});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out, "API-URL\n---\nhttps://api.example/v1?a=1&b=<2>\n");
+  auto json = Run({"get", "api-mgmt-url", "-o"});
+  EXPECT_EQ(json.out, "{\n  \"ApiUrl\": \"https://api.example/v1?a=1\\u0026b=\\u003c2\\u003e\"\n}\n");
+  EXPECT_EQ(platform_.RequestsWithoutVersionChecks()[0].query,
+            "environment=prod&lumetra-ctl-email=user%40example.com");
+}
+
+TEST_F(ApiMgmtTest, ListingPagesFromThePageIndex) {
+  platform_.On("GET", kCredentialsPath, [](const RecordedRequest& r) {
+    if (r.query.find("page=2") != std::string::npos) {
+      return FakeResponse{200, R"({"content":[],"totalPages":3})"};
+    }
+    return FakeResponse{
+        200, R"({"content":[{"username":"svc","creationDate":"2024-01-02"}],"totalPages":3})"};
+  });
+  auto result = Run({"get", "amc", "--page", "2", "-u", "s v"}, "s\ns\nq\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> queries;
+  for (const RecordedRequest& r : platform_.RequestsWithoutVersionChecks()) {
+    queries.push_back(r.query);
+  }
+  // Page 3 answers with nothing: it reports 0 pages, so moving on is still possible.
+  EXPECT_EQ(queries,
+            (std::vector<std::string>{
+                "environment=prod&lumetra-ctl-email=user%40example.com&page=1&search=s+v",
+                "environment=prod&lumetra-ctl-email=user%40example.com&page=2&search=s+v",
+                "environment=prod&lumetra-ctl-email=user%40example.com&page=3&search=s+v"}));
+  EXPECT_TRUE(result.out.starts_with("USERNAME   CREATED-AT\n---        ---\nsvc        2024-01-02\n"
+                                     "\n2/3\n" +
+                                     std::string(kPrompt)))
+      << result.out;
+  EXPECT_NE(result.out.find("No credentials found\n\n3/0\n"), std::string::npos) << result.out;
+}
+
+TEST_F(ApiMgmtTest, ListingJsonAndFailures) {
+  platform_.On("GET", kCredentialsPath,
+               FakeResponse{200, R"({"totalPages":1,"content":[{"username":"u","b":1.5}]})"});
+  auto json = Run({"get", "amc", "-o"}, "q\n");
+  EXPECT_EQ(json.status, 0);
+  EXPECT_TRUE(json.out.starts_with(R"({
+  "content": [
+    {
+      "b": 1.5,
+      "username": "u"
+    }
+  ],
+  "totalPages": 1
+}
+)")) << json.out;
+
+  platform_.On("GET", kCredentialsPath, FakeResponse{200, R"({"content":[]})"});
+  auto empty_json = Run({"get", "amc", "-o"}, "q\n");
+  EXPECT_TRUE(empty_json.out.starts_with("No credentials found\n\n1/0\n")) << empty_json.out;
+
+  platform_.On("GET", kCredentialsPath, FakeResponse{200, R"({"content":"x"})"});
+  auto bad = Run({"get", "amc"}, "q\n");
+  EXPECT_EQ(bad.status, 0);
+  EXPECT_TRUE(bad.out.starts_with("Error unmarshalling json: ")) << bad.out;
+
+  platform_.On("GET", kCredentialsPath, FakeResponse{500, R"({"message":"down"})"});
+  auto failed = Run({"get", "amc"}, "q\n");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "down\n");
+
+  auto size = Run({"get", "amc", "--size", "0"}, "q\n");
+  EXPECT_EQ(size.status, 1);
+  EXPECT_EQ(size.out, "size must be greater than or equal to 1, got 0\n");
+}
+
+}  // namespace
