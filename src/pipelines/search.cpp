@@ -1,0 +1,108 @@
+#include "pipelines/search.h"
+
+#include <ostream>
+
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::pipelines {
+namespace {
+
+std::string VersionText(std::int64_t major, std::int64_t minor) {
+  return std::to_string(major) + "." + std::to_string(minor);
+}
+
+output::Value RowOf(const std::string& name, const Latest& version, std::int64_t major,
+                    const std::string& project_name) {
+  return {{"Name", name},
+          {"PipelineId", version.id},
+          {"Version", VersionText(major, version.version_minor)},
+          {"ProjectName", project_name},
+          {"Archived", version.disabled}};
+}
+
+}  // namespace
+
+std::string SearchUrl(const Context& ctx, const SearchQuery& query) {
+  // The platform counts pages from 0; the user's page is taken as given, without a range check
+  // (wrapping like the platform's own 64-bit arithmetic instead of overflowing).
+  auto zero_based =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(query.page) - std::uint64_t{1});
+  const auto pair = [](std::string_view key, std::string_view value) {
+    return std::string(key) + "=" + platform::EscapeQueryComponent(value);
+  };
+  std::string url = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
+                    "/pipelines/search?" + pair("page", std::to_string(zero_based));
+  url += "&" + pair("name", query.name);
+  url += "&" + pair("versionMajor", query.version_major);
+  url += "&" + pair("versionMinor", query.version_minor);
+  url += "&" + pair("disabled", query.archived ? "true" : "false");
+  url += "&" + pair("includeHistory", query.show_versions ? "true" : "false");
+  const std::string& project = query.project_id.empty() ? query.project_name : query.project_id;
+  if (!project.empty()) url += "&" + pair("projectIdOrName", project);
+  return url;
+}
+
+output::Headers SearchHeaders() {
+  return {{{"Name", "NAME"}},
+          {{"PipelineId", "PIPELINE-ID"}},
+          {{"Version", "VERSION"}},
+          {{"ProjectName", "PROJECT-NAME"}},
+          {{"Archived", "ARCHIVED"}}};
+}
+
+output::Values SearchRows(const Pipeline& page) {
+  output::Values rows;
+  for (const Content& pipeline : page.content) {
+    if (pipeline.history.empty()) {
+      rows.push_back(RowOf(pipeline.id.name, pipeline.latest, pipeline.id.version_major,
+                           pipeline.project_name));
+      continue;
+    }
+    for (const Latest& version : pipeline.history) {
+      rows.push_back(
+          RowOf(pipeline.id.name, version, pipeline.id.version_major, version.project_name));
+    }
+  }
+  return rows;
+}
+
+void GetPipelineSearch(Context& ctx, const SearchQuery& query, bool flowspec, bool allspecs,
+                       bool as_json) {
+  if (flowspec || allspecs) {
+    ctx.out << "\nThe flowspec or allspecs can only be displayed when the pipeline-id is "
+               "referenced\n\n";
+    EndRun(0);
+  }
+  if (MaybeError failure = GetPipelineTable(ctx, SearchUrl(ctx, query), as_json)) {
+    ctx.out << failure->message() << "\n";
+    EndRun(0);
+  }
+}
+
+MaybeError GetPipelineTable(Context& ctx, const std::string& url, bool as_json) {
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) return body.error();
+
+  if (as_json) {
+    Result<json::Json> page = json::ParseGeneric(*body);
+    (void)output::PrintJson(ctx.out, page ? *page : json::Json(nullptr));
+    return std::nullopt;
+  }
+
+  // Members of the wrong type stay empty; the rest of the page is used.
+  Pipeline page;
+  (void)json::DecodeRecordPartial(*body, Pipeline::kTypeName, page);
+  if (page.content.empty()) return Error("No resources found.");
+
+  (void)output::PrintValues(ctx.out, SearchHeaders(), SearchRows(page), {}, false);
+  if (!page.last) {
+    auto page_number =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(page.number) + std::uint64_t{1});
+    ctx.out << "\nYou have " << page.total_elements << " pipelines - page " << page_number << " of "
+            << page.total_pages << "\n";
+  }
+  return std::nullopt;
+}
+
+}  // namespace lumetra::pipelines
