@@ -18,7 +18,7 @@ struct Configuration {
   std::int64_t timestamp = 0;
   std::string endpoint;
   bool active = false;
-  std::string auth_id;                                   // "authId", left out when empty
+  std::string auth_id;                                       // "authId", left out when empty
   std::optional<std::vector<std::string>> available_realms;  // null when there is no list
   std::string current_realm;
 

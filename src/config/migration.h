@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "util/context.h"
 #include "util/error.h"
 
@@ -7,6 +9,18 @@ namespace lumetra::config {
 
 // Brings the account file to the current layout and gives every account an auth ID. Prints only
 // "Ensured all configurations have a unique auth ID" (on ctx.out) when it had to add some.
+// Holds the configuration directory's lock throughout.
 MaybeError UpdateConfigStructure(Context& ctx);
+
+// The steps of UpdateConfigStructure, each usable alone (callers hold the lock).
+
+// The "version" member of .config_version; empty when missing, unreadable or undecodable.
+std::string getCurrentVersion(const std::string& config_dir);
+// Writes .config_version with version "2.0".
+MaybeError updateVersionFile(const std::string& config_dir);
+// Rewrites the intermediate layout ("accountId") as the current one ("authId").
+MaybeError migrateAccountIdToAuthId(const std::string& config_dir);
+// Gives an auth ID to every account lacking one; prints a line on ctx.out when it did.
+MaybeError EnsureAllConfigsHaveAuthId(Context& ctx);
 
 }  // namespace lumetra::config

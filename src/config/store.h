@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace lumetra::config {
 // The configuration directory: LUMETRACTL_PATH (a "/" appended when missing), else the home
 // directory followed by "/.lumetractl/". Always ends with "/".
 std::string GetConfigPath();
+// The same rule over given values (an empty optional: the variable is not set).
+std::string ConfigPathFrom(const std::optional<std::string>& lumetractl_path,
+                           const std::optional<std::string>& home);
 
 std::string AccountFilePath(const std::string& config_dir);  // dir + "config.json"
 std::string VersionFilePath(const std::string& config_dir);  // dir + ".config_version"
@@ -25,8 +29,10 @@ std::vector<Configuration> ReadAccounts(const std::string& config_dir);
 // its mode). Does not create the directory.
 MaybeError WriteAccounts(const std::string& config_dir, const std::vector<Configuration>& accounts);
 
-// Holds an advisory lock on the configuration directory for a read-modify-write sequence. Never
-// creates the directory; a missing directory gives a lock that holds nothing.
+// Holds an advisory lock (flock) on the configuration directory for a read-modify-write sequence,
+// so that two runs at once lose no account. Never creates the directory; a missing directory
+// gives a lock that holds nothing. Nesting within one process is allowed: an inner lock of the
+// same directory only counts, it never waits for the outer one.
 class AccountFileLock {
  public:
   explicit AccountFileLock(const std::string& config_dir);
@@ -35,7 +41,7 @@ class AccountFileLock {
   AccountFileLock& operator=(const AccountFileLock&) = delete;
 
  private:
-  int fd_ = -1;
+  std::string dir_;
 };
 
 // The active account (the first active one; with none active, the first account is marked active

@@ -1,0 +1,54 @@
+#include "config/account_layouts.h"
+
+#include <array>
+
+namespace lumetra::config {
+
+void OldConfig::Decode(json::RecordReader& reader) {
+  reader.Field("jwt", jwt)
+      .Field("apikey", apikey)
+      .Field("email", email)
+      .Field("timestamp", timestamp)
+      .Field("endpoint", endpoint)
+      .Field("realmName", realm_name)
+      .Field("current", current);
+}
+
+void ConfigWithAccountId::Decode(json::RecordReader& reader) {
+  reader.Field("jwt", jwt)
+      .Field("apikey", apikey)
+      .Field("email", email)
+      .Field("timestamp", timestamp)
+      .Field("endpoint", endpoint)
+      .Field("active", active)
+      .Field("accountId", account_id)
+      .Field("authId", auth_id)
+      .Field("availableRealms", available_realms)
+      .Field("currentRealm", current_realm);
+}
+
+void VersionInfo::Decode(json::RecordReader& reader) {
+  reader.Field("version", version);
+}
+
+AccountFileLayout RecogniseLayout(std::string_view content) {
+  static constexpr std::array<const char*, 5> kLaterKeys = {"active", "authId", "accountId",
+                                                            "availableRealms", "currentRealm"};
+  Result<json::Json> parsed = json::Parse(content);
+  if (!parsed || !parsed->is_array() || parsed->empty()) return AccountFileLayout::kUnknown;
+  bool all_old = true;
+  for (const json::Json& record : *parsed) {
+    if (!record.is_object()) return AccountFileLayout::kUnknown;
+    // Keys match as when decoding: exactly first, otherwise ignoring letter case.
+    json::RecordReader reader(record, "Configuration");
+    for (const char* key : kLaterKeys) {
+      if (reader.Find(key) != nullptr) return AccountFileLayout::kLater;
+    }
+    if (reader.Find("realmName") == nullptr && reader.Find("current") == nullptr) {
+      all_old = false;
+    }
+  }
+  return all_old ? AccountFileLayout::kOld : AccountFileLayout::kUnknown;
+}
+
+}  // namespace lumetra::config

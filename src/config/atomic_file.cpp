@@ -1,0 +1,179 @@
+#include "config/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "util/strings.h"
+
+namespace lumetra::config {
+namespace {
+
+constexpr int kMaxSymlinkHops = 40;
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links at `path` (the target itself may not exist yet).
+Result<std::string> FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+    ssize_t length = readlink(current.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return SystemError("open", path, errno);
+    std::string target(buffer.data(), static_cast<std::size_t>(length));
+    current = (!target.empty() && target[0] == '/') ? target : DirectoryOf(current) + "/" + target;
+  }
+  return SystemError("open", path, ELOOP);
+}
+
+bool WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t written = write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Removes the temporary file unless it has been renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  bool Create() {
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) path_.clear();
+    return fd_ >= 0;
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int Close() {
+    int status = close(fd_);
+    fd_ = -1;
+    return status;
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+Error SystemError(std::string_view op, const std::string& path, int error_number) {
+  std::string reason = std::strerror(error_number);
+  if (!reason.empty()) reason = util::ToLower(reason.substr(0, 1)) + reason.substr(1);
+  return Error(std::string(op) + " " + path + ": " + reason);
+}
+
+MaybeError WriteFileAtomically(const std::string& path, std::string_view content) {
+  Result<std::string> target = FollowLinks(path);
+  if (!target) return target.error();
+
+  mode_t mode = 0600;
+  struct stat existing {};
+  bool exists = stat(target->c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) return SystemError("open", path, EISDIR);
+    mode = existing.st_mode & 07777;
+  }
+
+  TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) + ".tmp-XXXXXX");
+  if (!temporary.Create()) return SystemError("open", path, errno);
+  if (exists) {
+    if (existing.st_uid != geteuid() || existing.st_gid != getegid()) {
+      // Best effort: only a privileged run can give the file back to its owner.
+      (void)!fchown(temporary.fd(), existing.st_uid, existing.st_gid);
+    }
+  }
+  if (fchmod(temporary.fd(), mode) != 0) return SystemError("chmod", path, errno);
+  if (!WriteAll(temporary.fd(), content)) return SystemError("write", path, errno);
+  if (fsync(temporary.fd()) != 0) return SystemError("sync", path, errno);
+  if (temporary.Close() != 0) return SystemError("close", path, errno);
+  if (rename(temporary.path().c_str(), target->c_str()) != 0) {
+    return SystemError("rename", path, errno);
+  }
+  temporary.Release();
+
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  int directory = open(DirectoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    (void)fsync(directory);
+    close(directory);
+  }
+  return std::nullopt;
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemError("open", path, errno);
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      return SystemError("read", path, saved);
+    }
+    if (count == 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+  return content;
+}
+
+bool IsMissing(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+std::string CleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  bool rooted = path.front() == '/';
+  std::vector<std::string> parts;
+  for (const std::string& part : util::Split(path, "/")) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string joined = util::Join(parts, "/");
+  if (rooted) return "/" + joined;
+  return joined.empty() ? "." : joined;
+}
+
+}  // namespace lumetra::config

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/error.h"
+
+namespace lumetra::config {
+
+// Replaces the file at `path` with `content` so that readers see either the old or the new
+// content, never a part of it: the content goes to a temporary file in the directory of the real
+// file (a symbolic link is followed to its target), is flushed to disk and renamed over the old
+// file. A new file gets 0600, an existing one keeps its mode. The temporary file never survives,
+// whatever fails. The directory is never created. Error messages name `path`, in the form
+// "open <path>: no such file or directory".
+MaybeError WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Reads a whole file. Errors read "open <path>: ..." or "read <path>: ...".
+Result<std::string> ReadWholeFile(const std::string& path);
+
+// True when nothing exists at `path` (a failure to look for another reason counts as existing).
+bool IsMissing(const std::string& path);
+
+// Lexical clean-up of a path: repeated slashes, "." and ".." elements resolved, no trailing
+// slash (except for "/"); an empty path gives ".".
+std::string CleanPath(std::string_view path);
+
+// An operating-system failure as "<op> <path>: <reason>", the reason in lower case.
+Error SystemError(std::string_view op, const std::string& path, int error_number);
+
+}  // namespace lumetra::config

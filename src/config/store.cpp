@@ -1,0 +1,144 @@
+#include "config/store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+
+#include "config/atomic_file.h"
+#include "json/decode.h"
+#include "output/json_writer.h"
+#include "util/run_ended.h"
+
+namespace lumetra::config {
+namespace {
+
+constexpr const char* kNoConfiguration =
+    "No configuration found, please configure the credentials with the command: lumetractl "
+    "config set";
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// The home directory: HOME, else the user database; empty when neither knows it.
+std::string HomeDirectory(const std::optional<std::string>& home) {
+  if (home && !home->empty()) return *home;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return found->pw_dir;
+  }
+  return "";
+}
+
+// Locks held by this process, per directory: the descriptor and how many holders share it.
+struct HeldLock {
+  int fd = -1;
+  int holders = 0;
+};
+std::map<std::string, HeldLock>& HeldLocks() {
+  static std::map<std::string, HeldLock> locks;
+  return locks;
+}
+
+}  // namespace
+
+std::string ConfigPathFrom(const std::optional<std::string>& lumetractl_path,
+                           const std::optional<std::string>& home) {
+  if (lumetractl_path && !lumetractl_path->empty()) {
+    std::string dir = *lumetractl_path;
+    if (dir.back() != '/') dir += '/';
+    return dir;
+  }
+  std::string dir = HomeDirectory(home);
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir + "/.lumetractl/";
+}
+
+std::string GetConfigPath() {
+  return ConfigPathFrom(Environment("LUMETRACTL_PATH"), Environment("HOME"));
+}
+
+std::string AccountFilePath(const std::string& config_dir) {
+  return config_dir + "config.json";
+}
+
+std::string VersionFilePath(const std::string& config_dir) {
+  return CleanPath(config_dir + "/.config_version");
+}
+
+std::vector<Configuration> ReadAccounts(const std::string& config_dir) {
+  Result<std::string> content = ReadWholeFile(AccountFilePath(config_dir));
+  if (!content) return {};
+  Result<std::vector<Configuration>> accounts =
+      json::DecodeList<Configuration>(*content, Configuration::kTypeName);
+  if (!accounts) return {};
+  return std::move(accounts).value();
+}
+
+MaybeError WriteAccounts(const std::string& config_dir,
+                         const std::vector<Configuration>& accounts) {
+  json::OrderedJson list = json::OrderedJson::array();
+  for (const Configuration& account : accounts) list.push_back(account.ToJson());
+  return WriteFileAtomically(AccountFilePath(config_dir),
+                             output::WriteJson(list, output::JsonLayout::kAccountFile));
+}
+
+AccountFileLock::AccountFileLock(const std::string& config_dir) : dir_(config_dir) {
+  HeldLock& held = HeldLocks()[dir_];
+  if (held.holders++ > 0) return;
+  held.fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (held.fd < 0) return;
+  while (flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+AccountFileLock::~AccountFileLock() {
+  auto found = HeldLocks().find(dir_);
+  if (found == HeldLocks().end() || --found->second.holders > 0) return;
+  if (found->second.fd >= 0) close(found->second.fd);  // closing releases the lock
+  HeldLocks().erase(found);
+}
+
+Result<Configuration> CheckConfigIsList(const std::string& config_dir) {
+  AccountFileLock lock(config_dir);
+  std::vector<Configuration> accounts = ReadAccounts(config_dir);
+  if (accounts.empty()) return Error(kNoConfiguration);
+  for (const Configuration& account : accounts) {
+    if (account.active) return account;
+  }
+  accounts.front().active = true;
+  // A failed write is not reported: the first account serves as the active one for this run.
+  (void)WriteAccounts(config_dir, accounts);
+  return accounts.front();
+}
+
+void CheckIfConfigExists(Context& ctx) {
+  Result<Configuration> active = CheckConfigIsList(ctx.config_dir);
+  if (active) return;
+  ctx.out << active.error().message() << "\n";
+  EndRun(1);
+}
+
+void LoadConfig(Context& ctx) {
+  Result<Configuration> active = CheckConfigIsList(ctx.config_dir);
+  if (!active) return;
+  ctx.credentials.apikey = active->apikey;
+  ctx.credentials.authorization = active->jwt;
+  ctx.credentials.user_email = active->email;
+  ctx.credentials.realm = active->current_realm;
+  ctx.credentials.url = active->endpoint;
+}
+
+}  // namespace lumetra::config

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/atomic_file.h"
+#include "config/store.h"
+#include "support/temp_dir.h"
+#include "util/run_ended.h"
+
+namespace lumetra::config {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+Configuration Account(std::string auth_id, bool active = false) {
+  Configuration account;
+  account.jwt = "jwt-" + auth_id;
+  account.apikey = "key-" + auth_id;
+  account.email = auth_id + "@example.com";
+  account.timestamp = 1700000000;
+  account.endpoint = "https://api.example.com";
+  account.active = active;
+  account.auth_id = std::move(auth_id);
+  account.available_realms = std::vector<std::string>{"r1", "r2"};
+  account.current_realm = "r1";
+  return account;
+}
+
+// Runs `body` in a child process whose files may not grow beyond 64 bytes; true when it
+// returned true.
+bool InChildWithFileSizeLimit(const std::function<bool()>& body) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  std::string dir() const { return temp_.path() + "/"; }
+  std::string file() const { return temp_.File("config.json"); }
+  TempDir temp_;
+};
+
+TEST_F(StoreTest, WritesTheAccountFileForm) {
+  Configuration bare;
+  bare.email = "a<b>&c";
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true), bare}));
+  EXPECT_EQ(ReadFile(file()), R"([
+ {
+  "jwt": "jwt-account-0",
+  "apikey": "key-account-0",
+  "email": "account-0@example.com",
+  "timestamp": 1700000000,
+  "endpoint": "https://api.example.com",
+  "active": true,
+  "authId": "account-0",
+  "availableRealms": [
+   "r1",
+   "r2"
+  ],
+  "currentRealm": "r1"
+ },
+ {
+  "jwt": "",
+  "apikey": "",
+  "email": "a\u003cb\u003e\u0026c",
+  "timestamp": 0,
+  "endpoint": "",
+  "active": false,
+  "availableRealms": null,
+  "currentRealm": ""
+ }
+])");
+  ASSERT_FALSE(WriteAccounts(dir(), {}));
+  EXPECT_EQ(ReadFile(file()), "[]");
+}
+
+TEST_F(StoreTest, ReadsWhatItWrites) {
+  std::vector<Configuration> written = {Account("account-0", true), Account("x")};
+  written[1].available_realms.reset();
+  ASSERT_FALSE(WriteAccounts(dir(), written));
+  std::vector<Configuration> read = ReadAccounts(dir());
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].ToJson(), written[0].ToJson());
+  EXPECT_EQ(read[1].ToJson(), written[1].ToJson());
+}
+
+TEST_F(StoreTest, ReadingMatchesKeysIgnoringCaseAndSkipsUnknownMembers) {
+  WriteFile(file(), R"([{"JWT":"t","ApiKey":"k","currentrealm":"r","other":1,"active":true}])");
+  std::vector<Configuration> read = ReadAccounts(dir());
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].jwt, "t");
+  EXPECT_EQ(read[0].apikey, "k");
+  EXPECT_EQ(read[0].current_realm, "r");
+  EXPECT_TRUE(read[0].active);
+  EXPECT_FALSE(read[0].available_realms.has_value());
+}
+
+TEST_F(StoreTest, ContentThatIsNoListOfAccountsReadsAsNoAccount) {
+  const char* cases[] = {"",
+                         "null",
+                         "[]",
+                         "not json",
+                         "{\"jwt\":\"t\"}",
+                         "[1,2]",
+                         "[{\"jwt\":5}]",
+                         "[{\"jwt\":\"t\"}"};
+  EXPECT_TRUE(ReadAccounts(dir()).empty()) << "missing file";
+  for (const char* content : cases) {
+    WriteFile(file(), content);
+    EXPECT_TRUE(ReadAccounts(dir()).empty()) << content;
+    Result<Configuration> active = CheckConfigIsList(dir());
+    ASSERT_FALSE(active.ok()) << content;
+    EXPECT_EQ(active.error().message(),
+              "No configuration found, please configure the credentials with the command: "
+              "lumetractl config set");
+    EXPECT_EQ(ReadFile(file()), content) << "never rewritten";
+  }
+  EXPECT_TRUE(ReadAccounts(temp_.path() + "/absent/").empty());
+}
+
+TEST_F(StoreTest, NewFileIsOwnerOnlyAndExistingFileKeepsItsMode) {
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0")}));
+  EXPECT_EQ(ModeOf(file()), 0600u);
+  ASSERT_EQ(chmod(file().c_str(), 0640), 0);
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));
+  EXPECT_EQ(ModeOf(file()), 0640u);
+  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(StoreTest, SymbolicLinkIsFollowedToItsTarget) {
+  TempDir elsewhere;
+  std::string target = elsewhere.File("real.json");
+  WriteFile(target, "[]");
+  ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(target.c_str(), file().c_str()), 0);
+
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true)}));
+  struct stat link {};
+  ASSERT_EQ(lstat(file().c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+  EXPECT_EQ(ReadAccounts(dir()).size(), 1u);
+  EXPECT_EQ(ModeOf(target), 0644u);
+  EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"real.json"});
+  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(StoreTest, DanglingSymbolicLinkCreatesItsTarget) {
+  TempDir elsewhere;
+  // A relative link, resolved against the directory that holds it.
+  std::string relative =
+      "../" + std::filesystem::path(elsewhere.path()).filename().string() + "/new.json";
+  ASSERT_EQ(symlink(relative.c_str(), file().c_str()), 0);
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0")}));
+  EXPECT_NE(ReadFile(elsewhere.File("new.json")).find("account-0"), std::string::npos);
+  EXPECT_EQ(ModeOf(elsewhere.File("new.json")), 0600u);
+}
+
+TEST_F(StoreTest, MissingDirectoryIsNotCreated) {
+  std::string absent = temp_.path() + "/absent/";
+  MaybeError failed = WriteAccounts(absent, {Account("account-0")});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message(), "open " + absent + "config.json: no such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(absent));
+}
+
+// A write that fails part-way (here: the file-size limit standing in for a full disk) leaves the
+// old file whole and no temporary file behind.
+TEST_F(StoreTest, FailedWriteKeepsTheOldFileWhole) {
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true)}));
+  const std::string before = ReadFile(file());
+  EXPECT_TRUE(InChildWithFileSizeLimit([&] {
+    MaybeError failed = WriteAccounts(dir(), std::vector<Configuration>(20, Account("account-9")));
+    return failed && failed->message() == "write " + file() + ": file too large";
+  }));
+  EXPECT_EQ(ReadFile(file()), before);
+  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(StoreTest, AccountFileThatIsADirectoryIsLeftAlone) {
+  std::filesystem::create_directory(file());
+  MaybeError failed = WriteAccounts(dir(), {Account("account-0")});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message(), "open " + file() + ": is a directory");
+  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(StoreTest, FirstAccountIsMarkedActiveWhenNoneIs) {
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), Account("account-1")}));
+  Result<Configuration> active = CheckConfigIsList(dir());
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(active->auth_id, "account-0");
+  EXPECT_TRUE(active->active);
+  std::vector<Configuration> stored = ReadAccounts(dir());
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_TRUE(stored[0].active);
+  EXPECT_FALSE(stored[1].active);
+}
+
+TEST_F(StoreTest, FirstOfSeveralActiveAccountsCountsAndFileStays) {
+  ASSERT_FALSE(WriteAccounts(
+      dir(), {Account("account-0"), Account("account-1", true), Account("account-2", true)}));
+  const std::string before = ReadFile(file());
+  Result<Configuration> active = CheckConfigIsList(dir());
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(active->auth_id, "account-1");
+  EXPECT_EQ(ReadFile(file()), before);
+}
+
+TEST_F(StoreTest, FailedMarkingWriteStillGivesTheFirstAccount) {
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), Account("account-1")}));
+  const std::string before = ReadFile(file());
+  EXPECT_TRUE(InChildWithFileSizeLimit([&] {
+    Result<Configuration> active = CheckConfigIsList(dir());
+    return active.ok() && active->auth_id == "account-0" && active->active;
+  }));
+  EXPECT_EQ(ReadFile(file()), before);
+  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(StoreTest, LoadConfigFillsTheCredentials) {
+  Configuration account = Account("account-3", true);
+  account.endpoint = "https://api.example.com/";
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), account}));
+  std::ostringstream out, err;
+  std::istringstream in;
+  Context ctx{out, err, in, false, dir(), {}, {}, {}, {}};
+  LoadConfig(ctx);
+  EXPECT_EQ(ctx.credentials.apikey, "key-account-3");
+  EXPECT_EQ(ctx.credentials.authorization, "jwt-account-3");
+  EXPECT_EQ(ctx.credentials.user_email, "account-3@example.com");
+  EXPECT_EQ(ctx.credentials.url, "https://api.example.com/");
+  EXPECT_EQ(ctx.credentials.realm, "r1");
+  EXPECT_EQ(out.str() + err.str(), "");
+}
+
+TEST_F(StoreTest, WithoutAccountsLoadIsSilentAndTheGuardEndsTheRun) {
+  std::ostringstream out, err;
+  std::istringstream in;
+  Context ctx{out, err, in, false, dir(), {}, {}, {}, {}};
+  LoadConfig(ctx);
+  EXPECT_EQ(ctx.credentials.url, "");
+  EXPECT_EQ(out.str(), "");
+  try {
+    CheckIfConfigExists(ctx);
+    FAIL() << "the run went on";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.status, 1);
+  }
+  EXPECT_EQ(out.str(),
+            "No configuration found, please configure the credentials with the command: "
+            "lumetractl config set\n");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{});
+
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true)}));
+  CheckIfConfigExists(ctx);  // returns
+}
+
+}  // namespace
+}  // namespace lumetra::config
