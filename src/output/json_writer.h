@@ -3,6 +3,7 @@
 #include <string>
 
 #include "json/parse.h"
+#include "util/error.h"
 
 namespace lumetra::output {
 
@@ -20,5 +21,10 @@ enum class JsonLayout {
 // keeps its declared order; a Json (generic map) is converted with its keys sorted.
 std::string WriteJson(const json::OrderedJson& value, JsonLayout layout);
 std::string WriteJson(const json::Json& value, JsonLayout layout);
+
+// Like WriteJson, but a value that has no JSON form (a NaN or infinite double, binary data)
+// gives an error naming it instead of being written as null.
+Result<std::string> WriteJsonChecked(const json::OrderedJson& value, JsonLayout layout);
+Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout);
 
 }  // namespace lumetra::output

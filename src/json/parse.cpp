@@ -1,0 +1,173 @@
+#include "json/parse.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+namespace lumetra::json {
+namespace {
+
+constexpr std::size_t kMaxDepth = 10000;
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0 when the byte there starts none.
+std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return 1;
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2, value = b0 & 0x1F, minimum = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3, value = b0 & 0x0F, minimum = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4, value = b0 & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+// The platform may send texts that are not valid UTF-8; such bytes read as U+FFFD instead of
+// failing the whole answer. Returns nothing when the text is already valid.
+bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = ValidSequenceLength(text, i);
+    if (length == 0) break;
+    i += length;
+  }
+  if (i == text.size()) return false;
+  out.reserve(text.size() + 8);
+  out.append(text.substr(0, i));
+  while (i < text.size()) {
+    const std::size_t length = ValidSequenceLength(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return true;
+}
+
+// Builds the DOM through nlohmann's own builder while limiting the nesting depth, optionally
+// turning every number into a double, and keeping the first fault as our own message.
+class LimitedSax {
+ public:
+  LimitedSax(Json& result, bool numbers_as_doubles)
+      : dom_(result, false), numbers_as_doubles_(numbers_as_doubles) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool value) { return dom_.boolean(value); }
+  bool number_integer(Json::number_integer_t value) {
+    if (numbers_as_doubles_) return dom_.number_float(static_cast<double>(value), {});
+    return dom_.number_integer(value);
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    if (numbers_as_doubles_) return dom_.number_float(static_cast<double>(value), {});
+    return dom_.number_unsigned(value);
+  }
+  bool number_float(Json::number_float_t value, const Json::string_t& text) {
+    if (!std::isfinite(value)) {
+      error_ = "number " + text + " is out of range";
+      return false;
+    }
+    return dom_.number_float(value, text);
+  }
+  bool string(Json::string_t& value) { return dom_.string(value); }
+  bool binary(Json::binary_t& value) { return dom_.binary(value); }
+  bool start_object(std::size_t elements) {
+    if (++depth_ > kMaxDepth) return TooDeep();
+    return dom_.start_object(elements);
+  }
+  bool key(Json::string_t& value) { return dom_.key(value); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t elements) {
+    if (++depth_ > kMaxDepth) return TooDeep();
+    return dom_.start_array(elements);
+  }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::detail::exception& fault) {
+    error_ = Describe(fault.what(), last_token);
+    return dom_.parse_error(position, last_token, fault);
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool TooDeep() {
+    error_ = "exceeded max depth";
+    return false;
+  }
+
+  // nlohmann's text, without its "[json.exception.parse_error.N] " tag; the two faults seen
+  // most (an empty or cut answer, an HTML page) in plainer words.
+  static std::string Describe(std::string_view what, const std::string& last_token) {
+    std::string message(what);
+    if (message.rfind("[json.exception.", 0) == 0) {
+      if (std::size_t end = message.find("] "); end != std::string::npos) {
+        message.erase(0, end + 2);
+      }
+    }
+    if (message.find("unexpected end of input") != std::string::npos) {
+      return "unexpected end of JSON input";
+    }
+    if (message.find("while parsing value - invalid literal") != std::string::npos &&
+        last_token.size() == 1) {
+      return "invalid character '" + last_token + "' looking for beginning of value";
+    }
+    return message;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  bool numbers_as_doubles_;
+  std::size_t depth_ = 0;
+  std::string error_;
+};
+
+Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
+  std::string cleaned;
+  if (ReplaceInvalidUtf8(text, cleaned)) text = cleaned;
+  Json result;
+  LimitedSax sax(result, numbers_as_doubles);
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &sax);
+  } catch (const std::exception& fault) {
+    return Error(fault.what());
+  }
+  if (!ok || !sax.error().empty()) {
+    return Error(sax.error().empty() ? std::string("invalid JSON") : sax.error());
+  }
+  return result;
+}
+
+}  // namespace
+
+Result<Json> Parse(std::string_view text) {
+  return ParseText(text, false);
+}
+
+Result<Json> ParseGeneric(std::string_view text) {
+  return ParseText(text, true);
+}
+
+}  // namespace lumetra::json
