@@ -1,11 +1,36 @@
+#include "apimgmt/credentials.h"
 #include "commands/commands.h"
+#include "output/pagination.h"
 
 namespace lumetra::commands {
+namespace {
+
+struct ApiCredentialsArgs {
+  std::string Username;
+};
+
+}  // namespace
 
 CommandPtr NewGetApiMgmtCredentialsCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("api-mgmt-credentials", "Get api credentials");
   command->Aliases({"amc"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  cli::FlagSet& flags = command->PersistentFlags();
+  flags.String("username", 'u', "", "username to search");
+  flags.Int("page", 'p', 1, "page number");
+  flags.Int("size", '\0', 10, "page size");
+  flags.Bool("output", 'o', false, "return JSON instead of formatted data");
+  command->RunE([&ctx](const cli::Invocation& run) -> MaybeError {
+    const bool as_json = run.GetBool("output");
+    const ApiCredentialsArgs args{run.GetString("username")};
+    // The platform decides how many credentials a page holds: the size is only checked.
+    output::PaginatedFunction<ApiCredentialsArgs> fetch =
+        [&ctx, as_json](std::int64_t page, std::int64_t, const ApiCredentialsArgs& search) {
+          const std::int64_t total =
+              apimgmt::GetApiCredentials(ctx, page, search.Username, as_json);
+          return output::PaginationResult{total, page == 0, total == page + 1};
+        };
+    return output::PaginateResults(ctx, run.GetInt("page"), run.GetInt("size"), args, fetch);
+  });
   return command;
 }
 
