@@ -1,0 +1,49 @@
+#include "platform/curl_library.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "platform/settings.h"
+
+namespace lumetra::platform {
+namespace {
+
+template <class Fn>
+bool Resolve(void* library, const char* name, Fn& out) {
+  out = reinterpret_cast<Fn>(dlsym(library, name));
+  return out != nullptr;
+}
+
+Result<const CurlApi*> Open() {
+  static CurlApi api;
+  const std::string name = CurlLibraryName();
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    return Error("cannot load " + name + ", which lumetractl needs to reach the platform: " +
+                 (reason != nullptr ? reason : "unknown error"));
+  }
+  bool complete = Resolve(library, "curl_easy_init", api.easy_init) &&
+                  Resolve(library, "curl_easy_cleanup", api.easy_cleanup) &&
+                  Resolve(library, "curl_easy_reset", api.easy_reset) &&
+                  Resolve(library, "curl_easy_setopt", api.easy_setopt) &&
+                  Resolve(library, "curl_easy_perform", api.easy_perform) &&
+                  Resolve(library, "curl_easy_getinfo", api.easy_getinfo) &&
+                  Resolve(library, "curl_easy_strerror", api.easy_strerror) &&
+                  Resolve(library, "curl_slist_append", api.slist_append) &&
+                  Resolve(library, "curl_slist_free_all", api.slist_free_all);
+  if (!complete) {
+    return Error(name + " lacks functions that lumetractl needs to reach the platform");
+  }
+  return &api;
+}
+
+}  // namespace
+
+Result<const CurlApi*> LoadCurl() {
+  static const Result<const CurlApi*> loaded = Open();
+  return loaded;
+}
+
+}  // namespace lumetra::platform

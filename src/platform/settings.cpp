@@ -1,0 +1,60 @@
+#include "platform/settings.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "util/strings.h"
+
+namespace lumetra::platform {
+namespace {
+
+constexpr const char* kDefaultApiHost = "https://api.lumetra.io";
+constexpr const char* kDefaultVersionCheckKey = "Qm7rT2xVb9LkP4sWc8NdH3yJf6GzA1eU";
+
+// The variable's value, or nothing when it is unset or empty.
+std::optional<std::string> Setting(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// A shorter limit for the time-out tests; only binaries built with test hooks honour it.
+std::optional<std::chrono::milliseconds> TestTimeLimit() {
+#ifdef LUMETRACTL_TEST_HOOKS
+  if (auto text = Setting("LUMETRACTL_TEST_TIMEOUT_MS")) {
+    if (auto millis = util::ParseLeadingInt(*text); millis && *millis > 0) {
+      return std::chrono::milliseconds(*millis);
+    }
+  }
+#endif
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string ApiHost() {
+  std::string host = Setting("LUMETRACTL_API_HOST").value_or(kDefaultApiHost);
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  return host;
+}
+
+std::string VersionCheckKey() {
+  return Setting("LUMETRACTL_VERSION_CHECK_KEY").value_or(kDefaultVersionCheckKey);
+}
+
+std::chrono::milliseconds RequestTimeLimit() {
+  return TestTimeLimit().value_or(std::chrono::seconds(300));
+}
+
+std::chrono::milliseconds VersionCheckTimeLimit() {
+  return TestTimeLimit().value_or(std::chrono::seconds(60));
+}
+
+std::string CurlLibraryName() {
+#ifdef LUMETRACTL_TEST_HOOKS
+  if (auto name = Setting("LUMETRACTL_TEST_CURL_LIBRARY")) return *name;
+#endif
+  return "libcurl.so.4";
+}
+
+}  // namespace lumetra::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace lumetra::platform {
+
+// Scheme and host of the platform's public API, used by the version check:
+// LUMETRACTL_API_HOST, or the built-in host. A trailing "/" is dropped.
+std::string ApiHost();
+
+// The key sent by the version check (not an account's API key): LUMETRACTL_VERSION_CHECK_KEY,
+// or the built-in key.
+std::string VersionCheckKey();
+
+// Total time limit of one request through the request layer (300 s) and of the version check
+// (60 s). Test builds may shorten both with LUMETRACTL_TEST_TIMEOUT_MS.
+std::chrono::milliseconds RequestTimeLimit();
+std::chrono::milliseconds VersionCheckTimeLimit();
+
+// The file name passed to dlopen for libcurl. Test builds may replace it with
+// LUMETRACTL_TEST_CURL_LIBRARY to show what a missing library looks like.
+std::string CurlLibraryName();
+
+}  // namespace lumetra::platform
