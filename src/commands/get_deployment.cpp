@@ -1,11 +1,39 @@
+#include <optional>
+#include <ostream>
+
 #include "commands/commands.h"
+#include "deployments/listing.h"
+#include "util/run_ended.h"
 
 namespace lumetra::commands {
 
 CommandPtr NewGetDeploymentCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("deployment", "Get details of a deployment");
   command->Aliases({"deployments"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  cli::FlagSet& flags = command->PersistentFlags();
+  flags.String("deployment-id", 'd', "", "the deployment id.");
+  flags.String("name", 'n', "", "filter deployments by name");
+  flags.String("environment", 'e', "test", "filter deployments by environment");
+  flags.String("projectName", 'p', "", "filter deployments by project name");
+  flags.String("status", 's', "",
+               "filter deployments by status (Deployed, Error, Deleting, Redeploy, Starting, "
+               "Degraded)");
+  flags.Bool("output", 'o', false, "return JSON instead of formatted data");
+  command->Run([&ctx](const cli::Invocation& run) {
+    const std::string& status = run.GetString("status");
+    std::string status_key;
+    if (!status.empty()) {
+      std::optional<std::string> key = deployments::StatusFilterKey(status);
+      if (!key) {
+        ctx.out << "Status " << status << " does not exist";
+        EndRun(0);
+      }
+      status_key = *key;
+    }
+    (void)deployments::GetDeployment(ctx, run.GetString("name"), "", run.GetString("environment"),
+                                     run.GetString("deployment-id"), run.GetString("projectName"),
+                                     status_key, run.GetBool("output"));
+  });
   return command;
 }
 

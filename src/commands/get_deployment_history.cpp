@@ -1,11 +1,39 @@
+#include <ostream>
+
 #include "commands/commands.h"
+#include "deployments/history.h"
+#include "util/run_ended.h"
 
 namespace lumetra::commands {
 
 CommandPtr NewGetDeploymentHistoryCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("deployment-history", "Get all deployment history");
   command->Aliases({"deploymenthistory"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  cli::FlagSet& flags = command->PersistentFlags();
+  flags.String("name", 'n', "", "filter history deployments by pipeline name");
+  flags.Int("majorversion", 'm', 0, "filter history deployments by major version");
+  flags.Int("page", 'p', 1, "filter page (default 0)");
+  flags.Int("size", 's', 20, "size data");
+  flags.Bool("output", 'o', false, "return JSON instead of formatted data");
+  command->Run([&ctx](const cli::Invocation& run) {
+    const std::string& name = run.GetString("name");
+    const std::int64_t major_version = run.GetInt("majorversion");
+    const std::int64_t page = run.GetInt("page");
+    if (name.empty()) {
+      ctx.out << "Name pipeline is required\n";
+      EndRun(0);
+    }
+    if (major_version == 0) {
+      ctx.out << "Major version is required\n";
+      EndRun(0);
+    }
+    if (page < 1) {
+      ctx.out << "Page must be greater than 0\n";
+      EndRun(0);
+    }
+    deployments::GetHistoryDeployment(ctx, name, major_version, page, run.GetInt("size"),
+                                      run.GetBool("output"));
+  });
   return command;
 }
 

@@ -1,0 +1,154 @@
+#include "deployments/create.h"
+
+#include <ostream>
+
+#include "deployments/records.h"
+#include "deployments/replicas.h"
+#include "deployments/wait.h"
+#include "output/json_writer.h"
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::deployments {
+namespace {
+
+[[noreturn]] void Fail(Context& ctx, const std::string& message, int status) {
+  ctx.out << message << "\n";
+  EndRun(status);
+}
+
+}  // namespace
+
+void ErrorDetail::Decode(json::RecordReader& reader) {
+  reader.Field("level", level).Field("code", code).Field("message", message);
+}
+
+void Analysis::Decode(json::RecordReader& reader) {
+  reader.Field("code", code).Field("message", message).List("details", details);
+}
+
+void ValidationResponse::Decode(json::RecordReader& reader) {
+  reader.Field("hasAnalysis", has_analysis).List("analysis", analysis);
+}
+
+void ConfigurationSizeElement::Decode(json::RecordReader& reader) {
+  reader.Field("id", id).Field("name", name).Field("description", description);
+}
+
+std::string ValidationFindingsText(const ValidationResponse& response) {
+  std::string text = "Pipeline Validation Failed:\n";
+  for (const Analysis& finding : response.analysis) {
+    text += "• " + finding.code + ": " + finding.message + "\n";
+    for (const ErrorDetail& detail : finding.details) {
+      if (detail.level == "ERROR") text += "  - " + detail.code + ": " + detail.message + "\n";
+    }
+  }
+  return text;
+}
+
+ConfigurationSize DecodeConfigurationSizes(const std::string& body) {
+  ConfigurationSize sizes;
+  Result<json::Json> parsed = json::Parse(body);
+  if (!parsed || !parsed->is_array()) return sizes;
+  for (const json::Json& item : *parsed) {
+    if (!item.is_object()) continue;
+    json::RecordReader reader(item, "ConfigurationSizeElement");
+    ConfigurationSizeElement element;
+    element.Decode(reader);  // a member of the wrong type stays empty
+    sizes.push_back(std::move(element));
+  }
+  return sizes;
+}
+
+std::string RuntimeConfigurationId(const ConfigurationSize& sizes, const std::string& size) {
+  std::string id;
+  for (const ConfigurationSizeElement& element : sizes) {
+    if (SizeWord(element.name) == size) id = element.id;
+  }
+  return id;
+}
+
+std::string DefaultConsumers(const std::string& size) {
+  if (size == "SMALL") return "10";
+  if (size == "MEDIUM") return "20";
+  if (size == "LARGE") return "40";
+  return "0";
+}
+
+std::string ReplicaSettingsBody(const std::string& replicas, const std::string& min_replicas,
+                                const std::string& max_replicas) {
+  json::OrderedJson body = json::OrderedJson::object();
+  body["minReplicaCount"] = replicas.empty() ? min_replicas : replicas;
+  body["replicaCount"] = replicas.empty() ? max_replicas : replicas;
+  return output::WriteJson(body, output::JsonLayout::kCompact);
+}
+
+std::string DeployBody(const std::string& pipeline_id, const std::string& runtime_configuration_id,
+                       const std::string& instance_name) {
+  json::OrderedJson body = json::OrderedJson::object();
+  body["pipelineId"] = pipeline_id;
+  body["runtimeConfigurationId"] = runtime_configuration_id;
+  if (!instance_name.empty()) body["replicaInstanceName"] = instance_name;
+  return output::WriteJson(body, output::JsonLayout::kCompact);
+}
+
+void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
+  checkIfReplicasConfigsAreValid(ctx, options.replicas, options.min_replicas, options.max_replicas);
+
+  const std::string realm = options.realm.empty() ? ctx.credentials.realm : options.realm;
+  const std::string design_path = ctx.credentials.url + "/design/realms/" + realm + "/pipelines/" +
+                                  platform::EscapePathSegment(options.pipeline_id);
+  const std::string environment = platform::EscapeQueryComponent(options.environment);
+
+  Result<ValidationResponse> validation = platform::FetchAndParseResponse<ValidationResponse>(
+      ctx, "GET", design_path + "/check?environment=" + environment + "&context=deploy");
+  if (!validation) Fail(ctx, validation.error().message(), 1);
+  if (validation->has_analysis) {
+    ctx.out << ValidationFindingsText(*validation);
+    EndRun(1);
+  }
+
+  Result<std::string> sizes = platform::ClientRequest(
+      ctx, "GET", design_path + "/configurations/environment?environment=" + environment);
+  if (!sizes) Fail(ctx, sizes.error().message(), 0);
+  const std::string runtime_configuration_id =
+      RuntimeConfigurationId(DecodeConfigurationSizes(*sizes), options.size);
+
+  const std::string consumers =
+      options.consumers.empty() ? DefaultConsumers(options.size) : options.consumers;
+
+  Result<std::string> replicas = platform::ClientRequestWithPayload(
+      ctx, "PUT", design_path + "/configurations/replicas?environment=" + environment,
+      ReplicaSettingsBody(options.replicas, options.min_replicas, options.max_replicas));
+  if (!replicas) Fail(ctx, replicas.error().message(), 1);
+
+  Result<std::string> consumers_answer = platform::ClientRequest(
+      ctx, "PUT",
+      design_path + "/configurations/actualConsumers/" + platform::EscapePathSegment(consumers) +
+          "?environment=" + environment);
+  if (!consumers_answer) Fail(ctx, consumers_answer.error().message(), 0);
+
+  Result<std::string> deployed = platform::ClientRequestWithPayload(
+      ctx, "POST",
+      ctx.credentials.url + "/runtime/realms/" + realm + "/deployments?environment=" + environment +
+          "&forceDeploy=" + (options.redeploy ? "true" : "false"),
+      DeployBody(options.pipeline_id, runtime_configuration_id, options.instance_name));
+  if (!deployed) {
+    if (deployed.error().Is(ErrorKind::kDeployingToController)) {
+      ctx.out << deployed.error().message() << ":\n- Retry using the `--redeploy` flag\n";
+      EndRun(1);
+    }
+    Fail(ctx, deployed.error().message(), 1);
+  }
+
+  DeploymentElement deployment;
+  (void)json::DecodeRecordPartial(*deployed, DeploymentElement::kTypeName, deployment);
+
+  if (!options.wait) {
+    ctx.out << "Deployment created\n";
+    return;
+  }
+  WaitForDeployment(ctx, options.realm, options.environment, deployment.id);
+}
+
+}  // namespace lumetra::deployments

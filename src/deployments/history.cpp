@@ -1,0 +1,122 @@
+#include "deployments/history.h"
+
+#include <ostream>
+
+#include "deployments/status.h"
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::deployments {
+
+void RuntimeConfigurationElement::Decode(json::RecordReader& reader) {
+  reader.Field("actualConsumers", actual_consumers)
+      .Field("replicaCount", replica_count)
+      .Field("name", name);
+}
+
+void StatusDeployElement::Decode(json::RecordReader& reader) {
+  reader.Field("label", label);
+}
+
+void DeployedByElement::Decode(json::RecordReader& reader) {
+  reader.Field("email", email).Field("name", name);
+}
+
+void ProjectElement::Decode(json::RecordReader& reader) {
+  reader.Field("name", name);
+}
+
+void DeploymentHistoryElement::Decode(json::RecordReader& reader) {
+  reader.Field("id", id)
+      .Record("pipeline", pipeline)
+      .Record("runtimeConfiguration", runtime_configuration)
+      .List("status", status)
+      .Field("deployedAt", deployed_at)
+      .Record("deployedBy", deployed_by)
+      .Record("environment", environment)
+      .Record("project", project);
+}
+
+void HistoryElement::Decode(json::RecordReader& reader) {
+  reader.Field("totalElements", total_elements)
+      .Field("number", number)
+      .Field("totalPages", total_pages)
+      .Field("last", last)
+      .List("content", content);
+}
+
+output::Headers HistoryHeaders() {
+  return {
+      {{"Id", "ID"}},
+      {{"Name", "NAME"}},
+      {{"Version", "VERSION"}},
+      {{"Status", "STATUS"}},
+      {{"Replicas", "REPLICAS"}},
+      {{"Consumers", "CONSUMERS"}},
+      {{"Size", "SIZE"}},
+      {{"Environment", "ENVIRONMENT"}},
+      {{"Project", "PROJECT"}},
+      {{"Action By", "ACTION BY"}},
+      {{"Date", "DATE"}},
+  };
+}
+
+output::Value HistoryRow(const DeploymentHistoryElement& entry) {
+  // An entry without any status shows an empty cell ("-") and the listing goes on.
+  const std::string status = entry.status.empty() ? "" : StatusLabel(entry.status.front().label);
+  return {
+      {"Id", entry.id},
+      {"Name", entry.pipeline.name},
+      {"Version", std::to_string(entry.pipeline.version_major) + "." +
+                      std::to_string(entry.pipeline.version_minor)},
+      {"Status", status},
+      {"Replicas", entry.runtime_configuration.replica_count},
+      {"Consumers", entry.runtime_configuration.actual_consumers},
+      {"Size", SizeWord(entry.runtime_configuration.name)},
+      {"Environment", entry.environment.name},
+      {"Project", entry.project.name},
+      {"Action By", entry.deployed_by.email},
+      {"Date", output::ConvertEpochToDateFormated(entry.deployed_at, "%d/%m/%Y %H:%M")},
+  };
+}
+
+void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
+                          std::int64_t major_version, std::int64_t page, std::int64_t size,
+                          bool as_json) {
+  const std::string url = ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm +
+                          "/deploy/" + platform::EscapePathSegment(pipeline_name) +
+                          "/history?page=" + std::to_string(page - 1) +
+                          "&pipelineMajorVersion=" + std::to_string(major_version) +
+                          "&environment=prod&size=" + std::to_string(size);
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) {
+    ctx.out << body.error().message() << "\n";
+    EndRun(0);
+  }
+
+  if (as_json) {
+    Result<json::Json> answer = json::ParseGeneric(*body);
+    if (!answer) {
+      ctx.out << "Error unmarshaling deployment history: " << answer.error().message() << "\n";
+      EndRun(1);
+    }
+    (void)output::PrintJson(ctx.out, *answer);
+    return;
+  }
+
+  HistoryElement history;
+  (void)json::DecodeRecordPartial(*body, HistoryElement::kTypeName, history);
+  if (history.total_elements == 0) {
+    ctx.out << "No resources found.\n";
+    EndRun(0);
+  }
+  ctx.out << "Page: " << page << "\n"
+          << "Size: " << size << "\n"
+          << "Total element: " << history.total_elements << "\n"
+          << "Total Pages: " << history.total_pages - 1 << "\n\n";
+  output::Values rows;
+  for (const DeploymentHistoryElement& entry : history.content) rows.push_back(HistoryRow(entry));
+  (void)output::PrintValues(ctx.out, HistoryHeaders(), rows, {}, false);
+}
+
+}  // namespace lumetra::deployments

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "deployments/records.h"
+#include "json/decode.h"
+#include "output/printer.h"
+#include "util/context.h"
+
+namespace lumetra::deployments {
+
+struct RuntimeConfigurationElement {
+  std::int64_t actual_consumers = 0;
+  std::int64_t replica_count = 0;
+  std::string name;  // size configuration; the part before the first "-" is the size word
+  void Decode(json::RecordReader& reader);
+};
+
+struct StatusDeployElement {
+  std::string label;  // a platform status key
+  void Decode(json::RecordReader& reader);
+};
+
+struct DeployedByElement {
+  std::string email;
+  std::string name;
+  void Decode(json::RecordReader& reader);
+};
+
+struct ProjectElement {
+  std::string name;
+  void Decode(json::RecordReader& reader);
+};
+
+// One entry of the deployment history.
+struct DeploymentHistoryElement {
+  std::string id;  // what a restore takes
+  Pipeline pipeline;
+  RuntimeConfigurationElement runtime_configuration;
+  std::vector<StatusDeployElement> status;  // the first one is shown
+  std::int64_t deployed_at = 0;             // milliseconds since the epoch
+  DeployedByElement deployed_by;
+  Environment environment;
+  ProjectElement project;
+  void Decode(json::RecordReader& reader);
+};
+
+// One page of the deployment history.
+struct HistoryElement {
+  static constexpr const char* kTypeName = "HistoryElement";
+  std::int64_t total_elements = 0;
+  std::int64_t number = 0;
+  std::int64_t total_pages = 0;
+  bool last = false;
+  std::vector<DeploymentHistoryElement> content;
+  void Decode(json::RecordReader& reader);
+};
+
+// The eleven table columns and one row per entry (integer cells print "-" for 0).
+output::Headers HistoryHeaders();
+output::Value HistoryRow(const DeploymentHistoryElement& entry);
+
+// Fetches and prints one page (one-based) of the production history of a pipeline's major
+// version in the current realm. A failed request prints its message and ends with status 0.
+void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
+                          std::int64_t major_version, std::int64_t page, std::int64_t size,
+                          bool as_json);
+
+}  // namespace lumetra::deployments

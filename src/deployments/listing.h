@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "deployments/records.h"
+#include "output/printer.h"
+#include "util/context.h"
+
+namespace lumetra::deployments {
+
+// What a printed table shows of its last deployment: the status label and the available-replicas
+// text (both empty in JSON mode).
+struct ListingResult {
+  std::string label;
+  std::string available_replicas;
+};
+
+// The status key for a label typed by the user ("Deployed" -> "SERVICE_ACTIVE"); exact and
+// case-sensitive. Only six labels filter: "Rollback", "Restored" and "Not deployed" do not.
+std::optional<std::string> StatusFilterKey(const std::string& label);
+
+// The ten table columns and one row per deployment, all cells texts.
+output::Headers DeploymentHeaders();
+output::Value DeploymentRow(const DeploymentElement& deployment);
+// "running/minimum/maximum" of a deployment.
+std::string ReplicasCell(const DeploymentElement& deployment);
+
+// Fetches one deployment (by ID, only the environment filters) or the realm's deployments of an
+// environment and prints them. An empty realm means the current one. Ends the run on failure
+// (status 1) and on an empty list ("No resources found.", status 0).
+ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
+                            const std::string& realm, const std::string& environment,
+                            const std::string& deployment_id, const std::string& project_name,
+                            const std::string& status_key, bool as_json);
+
+// Prints deployments as a table or as JSON.
+ListingResult formatAndPrintDeployments(Context& ctx, const Deployment& deployments, bool as_json);
+
+}  // namespace lumetra::deployments

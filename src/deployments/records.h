@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/decode.h"
+
+namespace lumetra::deployments {
+
+// The deployed pipeline as the runtime describes it.
+struct Pipeline {
+  std::string id;
+  std::string name;
+  std::int64_t version_major = 0;
+  std::int64_t version_minor = 0;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+struct Environment {
+  std::string name;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+struct ActiveConfiguration {
+  std::string name;  // size configuration; the part before the first "-" is the size word
+  std::int64_t actual_consumers = 0;
+  Environment environment;
+  std::optional<std::int64_t> min_replica_count;  // absent or null: not set
+  std::int64_t replica_count = 0;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+struct DeploymentStatus {
+  std::string available_replicas;  // "available/desired", such as 1/2
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+// One deployment.
+struct DeploymentElement {
+  static constexpr const char* kTypeName = "DeploymentElement";
+  std::string id;
+  Pipeline pipeline;
+  ActiveConfiguration active_configuration;
+  std::string status;  // platform status key, see StatusAvailable
+  DeploymentStatus deployment_status;
+  std::string project;
+  void Decode(json::RecordReader& reader);
+  json::OrderedJson ToJson() const;
+};
+
+using Deployment = std::vector<DeploymentElement>;
+
+// The part of a size configuration's name before its first "-", in upper case.
+std::string SizeWord(const std::string& configuration_name);
+
+}  // namespace lumetra::deployments
