@@ -1,0 +1,222 @@
+// The request layer in process, over a scripted transport: what it sends, in which order, and
+// what it makes of the answers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <deque>
+#include <sstream>
+
+#include "platform/request.h"
+#include "support/temp_dir.h"
+#include "util/run_ended.h"
+
+namespace lumetra::platform {
+namespace {
+
+constexpr const char* kVersionCheckUrl =
+    "https://versions.test/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check";
+
+// Answers the version check from `version_answer` and every other request from `answers` in
+// order; records everything it is asked to send.
+class ScriptedTransport : public HttpTransport {
+ public:
+  Result<HttpResponse> Send(const HttpRequest& request) override {
+    sent.push_back(request);
+    if (request.url == kVersionCheckUrl) return version_answer;
+    if (answers.empty()) return Error("no answer scripted");
+    Result<HttpResponse> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  std::vector<HttpRequest> sent;
+  Result<HttpResponse> version_answer = HttpResponse{200, R"({"hasAnalysis": false})"};
+  std::deque<Result<HttpResponse>> answers;
+};
+
+struct Record {
+  static constexpr const char* kTypeName = "Record";
+  std::string name;
+  void Decode(json::RecordReader& reader) { reader.Field("name", name); }
+};
+
+class RequestLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LUMETRACTL_API_HOST", "https://versions.test/", 1);
+    setenv("LUMETRACTL_VERSION_CHECK_KEY", "check-key", 1);
+    home_.WriteDefaultAccount("http://platform.test");
+    ctx_.credentials = {"api-key", "jwt-token", "user+1@example.com", "http://platform.test",
+                        "realm-a"};
+  }
+  void TearDown() override {
+    unsetenv("LUMETRACTL_API_HOST");
+    unsetenv("LUMETRACTL_VERSION_CHECK_KEY");
+  }
+
+  // The one request after the version check.
+  const HttpRequest& Request() {
+    EXPECT_EQ(transport_.sent.size(), 2u);
+    return transport_.sent.back();
+  }
+
+  testsupport::ConfigHome home_;
+  ScriptedTransport transport_;
+  std::ostringstream out_, err_;
+  std::istringstream in_;
+  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
+                 return transport_;
+               }};
+};
+
+TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
+  transport_.answers.push_back(HttpResponse{200, "[1]"});
+  Result<std::string> body = ClientRequest(
+      ctx_, "GET",
+      "http://platform.test/runtime/realms/realm-a/deployments?status=R&environment=prod");
+  ASSERT_TRUE(body) << body.error().message();
+  EXPECT_EQ(*body, "[1]");
+
+  ASSERT_EQ(transport_.sent.size(), 2u);
+  const HttpRequest& check = transport_.sent[0];
+  EXPECT_EQ(check.method, "GET");
+  EXPECT_EQ(check.url, kVersionCheckUrl);
+  EXPECT_EQ(check.headers,
+            (std::vector<std::pair<std::string, std::string>>{{"apikey", "check-key"}}));
+  EXPECT_EQ(check.timeout, std::chrono::milliseconds(60000));
+
+  const HttpRequest& request = transport_.sent[1];
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.url,
+            "http://platform.test/runtime/realms/realm-a/deployments"
+            "?environment=prod&lumetra-ctl-email=user%2B1%40example.com&status=R");
+  EXPECT_EQ(request.headers,
+            (std::vector<std::pair<std::string, std::string>>{{"apikey", "api-key"},
+                                                              {"Authorization", "jwt-token"},
+                                                              {"Content-Type", "application/json"},
+                                                              {"User-Agent", "lumetra-ctl"}}));
+  EXPECT_EQ(request.body, "");
+  EXPECT_EQ(request.timeout, std::chrono::milliseconds(300000));
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(RequestLayerTest, PayloadIsTheBodyAndEmptyCredentialsAreStillSent) {
+  ctx_.credentials = {};
+  transport_.answers.push_back(HttpResponse{201, ""});
+  Result<std::string> body =
+      ClientRequestWithPayload(ctx_, "PATCH", "http://platform.test/x", R"({"a":"b"})");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(*body, "");
+  EXPECT_EQ(Request().method, "PATCH");
+  EXPECT_EQ(Request().body, R"({"a":"b"})");
+  EXPECT_EQ(Request().url, "http://platform.test/x?lumetra-ctl-email=");
+  EXPECT_EQ(Request().headers[0], (std::pair<std::string, std::string>{"apikey", ""}));
+  EXPECT_EQ(Request().headers[1], (std::pair<std::string, std::string>{"Authorization", ""}));
+}
+
+TEST_F(RequestLayerTest, DeprecatedVersionEndsTheRunWithStatusZeroBeforeTheRequest) {
+  transport_.version_answer = HttpResponse{200, R"({"hasAnalysis": true, "other": 1})"};
+  try {
+    (void)ClientRequest(ctx_, "DELETE", "http://platform.test/x");
+    FAIL() << "the run went on";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.status, 0);
+  }
+  EXPECT_EQ(out_.str(),
+            "This version is deprecated. Please, upgrade your version and try again.\n");
+  EXPECT_EQ(transport_.sent.size(), 1u);
+}
+
+TEST_F(RequestLayerTest, VersionCheckLetsRequestsThroughUnlessItSaysDeprecated) {
+  const Result<HttpResponse> kNotDeprecated[] = {
+      Error("unreachable", ErrorKind::kConnectionRefused),
+      HttpResponse{201, R"({"hasAnalysis": true})"},
+      HttpResponse{500, R"({"hasAnalysis": true})"},
+      HttpResponse{200, R"({"hasAnalysis": "true"})"},
+      HttpResponse{200, R"([{"hasAnalysis": true}])"},
+      HttpResponse{200, "not json"},
+      HttpResponse{200, "{}"},
+      HttpResponse{200, R"({"hasAnalysis": false})"},
+  };
+  for (const Result<HttpResponse>& answer : kNotDeprecated) {
+    transport_.version_answer = answer;
+    EXPECT_FALSE(CheckVersion(ctx_));
+  }
+  transport_.version_answer = HttpResponse{200, R"({"HASANALYSIS": true})"};
+  EXPECT_TRUE(CheckVersion(ctx_));
+
+  transport_.version_answer = Error("unreachable", ErrorKind::kTimeout);
+  transport_.answers.push_back(HttpResponse{200, "ok"});
+  Result<std::string> body = ClientRequest(ctx_, "GET", "http://platform.test/x");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(*body, "ok");
+}
+
+TEST_F(RequestLayerTest, TransportFailuresAndStatusesBecomeMessages) {
+  transport_.answers.push_back(Error("GET \"x\": refused", ErrorKind::kConnectionRefused));
+  transport_.answers.push_back(HttpResponse{401, ""});
+  transport_.answers.push_back(Error("GET \"x\": SSL certificate problem"));
+  const char* kMessages[] = {
+      "Error connecting to server with message: Connection refused.",
+      "Your credentials appear to be invalid, you are not authorized to run, please check your "
+      "secret file.",
+      "GET \"x\": SSL certificate problem",
+  };
+  for (const char* message : kMessages) {
+    Result<std::string> body = ClientRequest(ctx_, "GET", "http://platform.test/x");
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().message(), message);
+  }
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(RequestLayerTest, UnparseableUrlIsNotSent) {
+  Result<std::string> body = ClientRequest(ctx_, "GET", "platform.test/no-scheme");
+  ASSERT_FALSE(body);
+  EXPECT_NE(body.error().message().find("invalid URL"), std::string::npos);
+  EXPECT_EQ(transport_.sent.size(), 1u);  // only the version check
+}
+
+TEST_F(RequestLayerTest, NoAccountEndsTheRunWithStatusOneAndSendsNothing) {
+  home_.WriteAccounts("[]");
+  try {
+    (void)ClientRequest(ctx_, "GET", "http://platform.test/x");
+    FAIL() << "the run went on";
+  } catch (const RunEnded& ended) {
+    EXPECT_EQ(ended.status, 1);
+  }
+  EXPECT_EQ(out_.str(),
+            "No configuration found, please configure the credentials with the command: "
+            "lumetractl config set\n");
+  EXPECT_TRUE(transport_.sent.empty());
+}
+
+TEST_F(RequestLayerTest, FetchAndParseResponse) {
+  transport_.answers.push_back(HttpResponse{200, R"({"NAME": "n", "extra": [1]})"});
+  Result<Record> record = FetchAndParseResponse<Record>(ctx_, "GET", "http://platform.test/r");
+  ASSERT_TRUE(record) << record.error().message();
+  EXPECT_EQ(record->name, "n");
+
+  transport_.answers.push_back(HttpResponse{204, ""});
+  Result<Record> empty = FetchAndParseResponse<Record>(ctx_, "GET", "http://platform.test/r");
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message().rfind("failed to parse response: ", 0), 0u);
+
+  transport_.answers.push_back(
+      HttpResponse{500, R"({"message": "Error deploying to controller"})"});
+  Result<Record> failed =
+      FetchAndParseResponse<Record>(ctx_, "POST", "http://platform.test/r", std::string("{}"));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "request failed: Error deploying to controller");
+  EXPECT_TRUE(failed.error().Is(ErrorKind::kDeployingToController));
+  EXPECT_EQ(transport_.sent.back().body, "{}");
+
+  // A payload given with a method that takes none is not sent.
+  transport_.answers.push_back(HttpResponse{200, "{}"});
+  ASSERT_TRUE(
+      FetchAndParseResponse<Record>(ctx_, "GET", "http://platform.test/r", std::string("ignored")));
+  EXPECT_EQ(transport_.sent.back().body, "");
+}
+
+}  // namespace
+}  // namespace lumetra::platform
