@@ -1,0 +1,56 @@
+#include "realms/realm.h"
+
+#include <ostream>
+
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::realms {
+namespace {
+
+[[noreturn]] void EndWithMessage(Context& ctx, const std::string& message) {
+  ctx.out << message << "\n";
+  EndRun(0);
+}
+
+}  // namespace
+
+void Realm::Decode(json::RecordReader& reader) {
+  reader.Field("id", id)
+      .Field("name", name)
+      .Field("description", description)
+      .Field("companyName", company_name)
+      .Field("licenseTotal", license_total);
+}
+
+output::Headers RealmHeaders() {
+  return {{{"Name", "REALM"}},
+          {{"Id", "REALM-ID"}},
+          {{"Description", "DESCRIPTION"}},
+          {{"LicenseTotal", "LICENSE"}}};
+}
+
+output::Value RealmRow(const Realm& realm) {
+  return {{"Name", realm.name},
+          {"Id", realm.id},
+          {"Description", realm.description},
+          {"LicenseTotal", std::to_string(realm.license_total)}};
+}
+
+void GetRealm(Context& ctx, bool as_json) {
+  const std::string url = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm;
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) EndWithMessage(ctx, body.error().message());
+
+  if (as_json) {
+    Result<json::Json> answer = json::ParseGeneric(*body);
+    if (!answer) EndWithMessage(ctx, "Error unmarshaling realm: " + answer.error().message());
+    (void)output::PrintJson(ctx.out, *answer);  // a printer failure is ignored
+    return;
+  }
+  Result<Realm> realm = json::DecodeRecord<Realm>(*body, Realm::kTypeName);
+  if (!realm) EndWithMessage(ctx, "Error unmarshaling realm: " + realm.error().message());
+  (void)output::PrintValues(ctx.out, RealmHeaders(), RealmRow(*realm), {}, false);
+}
+
+}  // namespace lumetra::realms
