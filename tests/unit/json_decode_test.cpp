@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "json/decode.h"
+
+namespace lumetra::json {
+namespace {
+
+struct Inner {
+  std::string name;
+  std::int64_t count = 0;
+  void Decode(RecordReader& reader) { reader.Field("name", name).Field("count", count); }
+};
+
+struct Configuration {
+  static constexpr const char* kTypeName = "Configuration";
+  std::string jwt;
+  std::string email;
+  bool active = false;
+  double ratio = 0;
+  std::int64_t timestamp = 0;
+  std::int32_t replicas = 0;
+  std::optional<std::int64_t> deleted_at;
+  std::vector<std::string> realms;
+  std::optional<std::vector<std::string>> tags;
+  Json extra;
+  Inner inner;
+  std::vector<Inner> items;
+  void Decode(RecordReader& reader) {
+    reader.Field("jwt", jwt)
+        .Field("email", email)
+        .Field("active", active)
+        .Field("ratio", ratio)
+        .Field("timestamp", timestamp)
+        .Field("replicas", replicas)
+        .Field("deletedAt", deleted_at)
+        .Field("realms", realms)
+        .Field("tags", tags)
+        .Field("extra", extra)
+        .Record("inner", inner)
+        .List("items", items);
+  }
+};
+
+TEST(JsonDecode, FillsEveryKindOfField) {
+  Result<Configuration> decoded = DecodeRecord<Configuration>(
+      R"({"jwt": "t", "email": "e@x", "active": true, "ratio": 2, "timestamp": 1703513100999,
+          "replicas": -3, "deletedAt": 5, "realms": ["r1", "r2"], "tags": [],
+          "extra": {"k": [1, "v"]}, "inner": {"name": "n", "count": 7},
+          "items": [{"name": "a"}, {"count": 2}], "unknown": {"ignored": true}})",
+      Configuration::kTypeName);
+  ASSERT_TRUE(decoded) << decoded.error().message();
+  EXPECT_EQ(decoded->jwt, "t");
+  EXPECT_EQ(decoded->email, "e@x");
+  EXPECT_TRUE(decoded->active);
+  EXPECT_EQ(decoded->ratio, 2.0);
+  EXPECT_EQ(decoded->timestamp, 1703513100999);
+  EXPECT_EQ(decoded->replicas, -3);
+  EXPECT_EQ(decoded->deleted_at, 5);
+  EXPECT_EQ(decoded->realms, (std::vector<std::string>{"r1", "r2"}));
+  ASSERT_TRUE(decoded->tags.has_value());
+  EXPECT_TRUE(decoded->tags->empty());
+  EXPECT_EQ(decoded->extra, Json::parse(R"({"k": [1, "v"]})"));
+  EXPECT_EQ(decoded->inner.name, "n");
+  EXPECT_EQ(decoded->inner.count, 7);
+  ASSERT_EQ(decoded->items.size(), 2u);
+  EXPECT_EQ(decoded->items[0].name, "a");
+  EXPECT_EQ(decoded->items[1].count, 2);
+}
+
+TEST(JsonDecode, KeysMatchExactlyFirstThenIgnoringCase) {
+  struct Case {
+    std::string text;
+    std::string jwt;
+  };
+  const Case cases[] = {
+      {R"({"JWT": "upper"})", "upper"},
+      {R"({"Jwt": "mixed"})", "mixed"},
+      {R"({"JWT": "upper", "jwt": "exact"})", "exact"},
+      {R"({"jwt": "exact", "JWT": "upper"})", "exact"},
+      {R"({"jwtx": "other"})", ""},
+  };
+  for (const Case& c : cases) {
+    Result<Configuration> decoded = DecodeRecord<Configuration>(c.text, "Configuration");
+    ASSERT_TRUE(decoded) << c.text << ": " << decoded.error().message();
+    EXPECT_EQ(decoded->jwt, c.jwt) << c.text;
+  }
+}
+
+TEST(JsonDecode, MissingAndNullLeaveFieldsAsTheyWere) {
+  Configuration config;
+  config.jwt = "kept";
+  config.active = true;
+  config.timestamp = 9;
+  config.realms = {"r"};
+  config.deleted_at = 4;
+  config.tags = std::vector<std::string>{"t"};
+  MaybeError error = DecodeRecordPartial(
+      R"({"jwt": null, "active": null, "realms": null, "deletedAt": null, "tags": null})",
+      "Configuration", config);
+  EXPECT_FALSE(error) << error->message();
+  EXPECT_EQ(config.jwt, "kept");
+  EXPECT_TRUE(config.active);
+  EXPECT_EQ(config.timestamp, 9);
+  EXPECT_EQ(config.realms, std::vector<std::string>{"r"});
+  // Optional fields read a null as "no value".
+  EXPECT_FALSE(config.deleted_at.has_value());
+  EXPECT_FALSE(config.tags.has_value());
+}
+
+TEST(JsonDecode, MismatchKeepsTheFirstErrorAndFillsTheRest) {
+  Configuration config;
+  MaybeError error = DecodeRecordPartial(
+      R"({"active": "yes", "email": "e@x", "jwt": 5, "timestamp": 12, "realms": "r"})",
+      "Configuration", config);
+  ASSERT_TRUE(error);
+  // Members are visited in declared field order: jwt comes first.
+  EXPECT_EQ(error->message(), "cannot decode number into field Configuration.jwt of type string");
+  EXPECT_EQ(config.email, "e@x");
+  EXPECT_EQ(config.timestamp, 12);
+  EXPECT_FALSE(config.active);
+  EXPECT_TRUE(config.realms.empty());
+
+  Result<Configuration> whole =
+      DecodeRecord<Configuration>(R"({"active": "yes"})", "Configuration");
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.error().message(),
+            "cannot decode string into field Configuration.active of type bool");
+}
+
+TEST(JsonDecode, IntegerFieldsTakeOnlyIntegralNumbersInRange) {
+  struct Case {
+    std::string member;
+    bool ok;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"("replicas": 2147483647)", true, ""},
+      {R"("replicas": -2147483648)", true, ""},
+      {R"("replicas": 2147483648)", false,
+       "cannot decode number into field Configuration.replicas of type int32"},
+      {R"("replicas": 3.0)", false,
+       "cannot decode number into field Configuration.replicas of type int32"},
+      {R"("timestamp": 9223372036854775807)", true, ""},
+      {R"("timestamp": 9223372036854775808)", false,
+       "cannot decode number into field Configuration.timestamp of type int64"},
+      {R"("timestamp": 1.5)", false,
+       "cannot decode number into field Configuration.timestamp of type int64"},
+      {R"("timestamp": "12")", false,
+       "cannot decode string into field Configuration.timestamp of type int64"},
+      {R"("deletedAt": 1e3)", false,
+       "cannot decode number into field Configuration.deletedAt of type int64"},
+  };
+  for (const Case& c : cases) {
+    Configuration config;
+    MaybeError error = DecodeRecordPartial("{" + c.member + "}", "Configuration", config);
+    EXPECT_EQ(!error, c.ok) << c.member;
+    if (error) {
+      EXPECT_EQ(error->message(), c.message) << c.member;
+    }
+  }
+}
+
+TEST(JsonDecode, NestedMismatchNamesThePathAndListsOfRecords) {
+  Configuration config;
+  MaybeError error = DecodeRecordPartial(
+      R"({"inner": {"name": 1, "count": 3}, "items": [{"name": "a"}, "b", {"name": "c"}]})",
+      "Configuration", config);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(),
+            "cannot decode number into field Configuration.inner.name of type string");
+  EXPECT_EQ(config.inner.count, 3);
+  ASSERT_EQ(config.items.size(), 3u);
+  EXPECT_EQ(config.items[2].name, "c");
+
+  Result<std::vector<Inner>> list = DecodeList<Inner>(R"([{"name": "a"}, {"count": 2}])", "Inner");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), 2u);
+  EXPECT_TRUE(DecodeList<Inner>("null", "Inner")->empty());
+  Result<std::vector<Inner>> not_list = DecodeList<Inner>(R"({"name": "a"})", "Inner");
+  ASSERT_FALSE(not_list);
+  EXPECT_EQ(not_list.error().message(), "cannot decode object into a list of Inner");
+
+  Result<Configuration> not_object = DecodeRecord<Configuration>("[1]", "Configuration");
+  ASSERT_FALSE(not_object);
+  EXPECT_EQ(not_object.error().message(), "cannot decode array into value of type Configuration");
+}
+
+TEST(JsonDecode, ListOfTextsReportsAForeignItem) {
+  Configuration config;
+  MaybeError error =
+      DecodeRecordPartial(R"({"realms": ["a", 2, null, "d"]})", "Configuration", config);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(),
+            "cannot decode number into field Configuration.realms of type string");
+  EXPECT_EQ(config.realms, (std::vector<std::string>{"a", "", "", "d"}));
+}
+
+TEST(JsonDecode, KindNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"null", "null"},    {"true", "bool"}, {"1", "number"},  {"1.5", "number"},
+      {"\"s\"", "string"}, {"[]", "array"},  {"{}", "object"},
+  };
+  for (auto [text, kind] : cases) EXPECT_EQ(KindName(Json::parse(text)), kind) << text;
+}
+
+}  // namespace
+}  // namespace lumetra::json

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/parse.h"
+
+namespace lumetra::json {
+namespace {
+
+std::string Nested(std::size_t depth, char open, char close) {
+  return std::string(depth, open) + std::string(depth, close);
+}
+
+TEST(JsonParse, KeepsIntegersAndGenericTurnsEveryNumberIntoADouble) {
+  Result<Json> exact = Parse(R"({"n": 42, "big": 12345678901234567890, "f": 1.5})");
+  ASSERT_TRUE(exact) << exact.error().message();
+  EXPECT_TRUE((*exact)["n"].is_number_integer());
+  EXPECT_EQ((*exact)["big"].get<std::uint64_t>(), 12345678901234567890ULL);
+
+  Result<Json> generic = ParseGeneric(R"({"n": 42, "neg": -7, "big": 12345678901234567890,
+                                          "list": [1, {"deep": 2}], "f": 1.5})");
+  ASSERT_TRUE(generic) << generic.error().message();
+  for (const Json* number : {&(*generic)["n"], &(*generic)["neg"], &(*generic)["big"],
+                             &(*generic)["list"][0], &(*generic)["list"][1]["deep"]}) {
+    EXPECT_TRUE(number->is_number_float()) << number->dump();
+  }
+  EXPECT_EQ((*generic)["big"].get<double>(), 12345678901234567890.0);
+  EXPECT_EQ((*generic)["neg"].get<double>(), -7.0);
+}
+
+TEST(JsonParse, FaultsAreErrorValuesDescribingThem) {
+  struct Case {
+    std::string text;
+    std::string message;  // the whole message, or a part of it
+  };
+  const Case cases[] = {
+      {"<html><body>502</body></html>", "invalid character '<' looking for beginning of value"},
+      {"", "unexpected end of JSON input"},
+      {"   ", "unexpected end of JSON input"},
+      {R"({"a": [1, 2)", "unexpected end of JSON input"},
+      {R"({"a": tru})", "syntax error"},
+      {R"({"a": 1} {"b": 2})", "expected end of input"},
+      {R"({a: 1})", "syntax error"},
+      {R"([1e400])", "1e400"},
+      {"\"a\nb\"", "syntax error"},
+  };
+  for (const Case& c : cases) {
+    for (auto parse : {&Parse, &ParseGeneric}) {
+      Result<Json> parsed = parse(c.text);
+      ASSERT_FALSE(parsed) << c.text;
+      EXPECT_NE(parsed.error().message().find(c.message), std::string::npos)
+          << c.text << " -> " << parsed.error().message();
+      EXPECT_EQ(parsed.error().message().find("[json.exception"), std::string::npos);
+    }
+  }
+}
+
+std::string NestedObjects(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "{\"a\":";
+  return text + "1" + std::string(depth, '}');
+}
+
+TEST(JsonParse, NestingBeyondTenThousandLevelsIsAnErrorNotACrash) {
+  for (auto parse : {&Parse, &ParseGeneric}) {
+    for (const std::string& text : {Nested(10000, '[', ']'), NestedObjects(10000)}) {
+      Result<Json> parsed = parse(text);
+      EXPECT_TRUE(parsed) << parsed.error().message();
+    }
+    for (const std::string& text :
+         {Nested(10001, '[', ']'), NestedObjects(10001), std::string(1000000, '[')}) {
+      Result<Json> parsed = parse(text);
+      ASSERT_FALSE(parsed);
+      EXPECT_EQ(parsed.error().message(), "exceeded max depth");
+    }
+  }
+}
+
+TEST(JsonParse, InvalidUtf8InTextsReadsAsReplacementCharacter) {
+  Result<Json> parsed = Parse(
+      "{\"name\": \"a\xff"
+      "b\xc3\"}");
+  ASSERT_TRUE(parsed) << parsed.error().message();
+  EXPECT_EQ((*parsed)["name"].get<std::string>(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace lumetra::json

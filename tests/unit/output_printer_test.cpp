@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "output/printer.h"
+
+namespace lumetra::output {
+namespace {
+
+using json::Json;
+
+struct Printed {
+  MaybeError error;
+  std::string text;
+};
+
+Printed Print(const Headers& headers, const Values& values, const Headers& placeholders = {},
+              bool as_json = false) {
+  std::ostringstream out;
+  Printed printed;
+  printed.error = PrintValues(out, headers, values, placeholders, as_json);
+  printed.text = out.str();
+  return printed;
+}
+
+TEST(Printer, TableWidthsCountCodePointsPlusThree) {
+  Printed printed = Print({{{"name", "NAME"}}, {{"status", "STATUS"}}}, {{{"name", "alpha"}}});
+  EXPECT_FALSE(printed.error);
+  EXPECT_EQ(printed.text,
+            "NAME    STATUS\n"
+            "---     ---\n"
+            "alpha   -\n");
+
+  // "é" is one character wide; the widest cell of each column sets its width for every row.
+  printed = Print({{{"a", "A"}}, {{"b", "B"}}, {{"c", "C"}}},
+                  {{{"a", "é"}, {"b", "long value"}, {"c", "x"}}, {{"a", "ééééééé"}, {"c", "y"}}});
+  EXPECT_EQ(printed.text,
+            "A         B            C\n"
+            "---       ---          ---\n"
+            "é         long value   x\n"
+            "ééééééé   -            y\n");
+}
+
+TEST(Printer, EmptyCellsTakeThePlaceholder) {
+  struct Case {
+    Json value;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {Json(""), "none"},    {Json(nullptr), "none"},
+      {Json(0), "none"},     {Json(std::uint64_t{0}), "none"},
+      {Json(0.0), "none"},   {Json(-0.0), "none"},
+      {Json("0"), "0"},      {Json(false), "false"},
+      {Json::array(), "[]"}, {Json::object(), "map[]"},
+      {Json(" "), " "},
+  };
+  for (const Case& c : cases) {
+    Printed with =
+        Print({{{"k", "K"}}, {{"p", "P"}}}, {{{"k", c.value}, {"p", c.value}}}, {{{"k", "none"}}});
+    const std::string other = c.cell == "none" ? "-" : c.cell;
+    std::string expected_row = c.cell;
+    expected_row.append(std::max<std::size_t>(3, c.cell.size()) + 3 - c.cell.size(), ' ');
+    EXPECT_EQ(with.text.substr(with.text.rfind("---\n") + 4), expected_row + other + "\n")
+        << c.value.dump();
+  }
+  // A missing key is empty too; placeholders merge, later ones winning.
+  Printed missing = Print({{{"k", "K"}}}, {{{"other", 1}}}, {{{"k", "first"}}, {{"k", "second"}}});
+  EXPECT_EQ(missing.text, "K\n---\nsecond\n");
+}
+
+TEST(Printer, CellTexts) {
+  struct Case {
+    Json value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Json("text <&> \"as is\""), "text <&> \"as is\""},
+      {Json(-17), "-17"},
+      {Json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+      {Json(1000000.0), "1e+06"},
+      {Json(999999.0), "999999"},
+      {Json(123456789.5), "1.234567895e+08"},
+      {Json(1e-7), "1e-07"},
+      {Json(2.5), "2.5"},
+      {Json(true), "true"},
+      {Json::parse(R"([1, "x", true, null])"), "[1 x true <nil>]"},
+      {Json::parse(R"({"z": 1, "a": {"k": "v"}, "n": null})"), "map[a:map[k:v] n:<nil> z:1]"},
+      {Json::parse(R"([[1, 2], [], {"b": [3]}])"), "[[1 2] [] map[b:[3]]]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CellText(c.value), c.text) << c.value.dump();
+}
+
+TEST(Printer, DoublesDifferBetweenTableAndJson) {
+  const Headers headers = {{{"n", "N"}}};
+  const Values values = {{{"n", 1000000.0}}};
+  EXPECT_EQ(Print(headers, values).text, "N\n---\n1e+06\n");
+  EXPECT_EQ(Print(headers, values, {}, true).text, "[\n  {\n    \"n\": 1000000\n  }\n]\n");
+}
+
+TEST(Printer, EmptyInputs) {
+  Printed no_rows = Print({{{"k", "K"}}}, {});
+  ASSERT_TRUE(no_rows.error);
+  EXPECT_EQ(no_rows.error->message(), "headers or values are empty");
+  EXPECT_EQ(no_rows.text, "");
+
+  Printed no_headers = Print({}, {{{"k", 1}}});
+  ASSERT_TRUE(no_headers.error);
+  EXPECT_EQ(no_headers.error->message(), "headers or values are empty");
+  EXPECT_EQ(no_headers.text, "");
+
+  Printed json_empty = Print({}, {}, {}, true);
+  EXPECT_FALSE(json_empty.error);
+  EXPECT_EQ(json_empty.text, "[]\n");
+
+  std::ostringstream out;
+  EXPECT_FALSE(PrintJson(out, Json(nullptr)));
+  EXPECT_EQ(out.str(), "null\n");
+}
+
+TEST(Printer, DuplicateHeaderKeysMakeTwoColumnsWithTheLaterTitle) {
+  Printed printed = Print({{{"k", "FIRST"}}, {{"k", "SECOND"}}}, {{{"k", "v"}}});
+  EXPECT_EQ(printed.text,
+            "SECOND   SECOND\n"
+            "---      ---\n"
+            "v        v\n");
+}
+
+TEST(Printer, CellTextsAreNotEscaped) {
+  Printed tab = Print({{{"a", "A"}}, {{"b", "B"}}}, {{{"a", "x\ty"}, {"b", "z"}}});
+  // The tab starts a new cell: this row has one column more than the others, and that column
+  // forms its own block, as wide as its only cell.
+  EXPECT_EQ(tab.text,
+            "A     B\n"
+            "---   ---\n"
+            "x     y   z\n");
+  Printed newline = Print({{{"a", "A"}}}, {{{"a", "one\ntwo"}}});
+  EXPECT_EQ(newline.text, "A\n---\none\ntwo\n");
+}
+
+TEST(Printer, OneValueAndJsonMode) {
+  const Value row = {{"name", "r<1>"}, {"count", 2}, {"ratio", 0.5}, {"tags", Json::array()}};
+  std::ostringstream table;
+  EXPECT_FALSE(PrintValues(table, {{{"name", "NAME"}}, {{"count", "COUNT"}}}, row, {}, false));
+  EXPECT_EQ(table.str(), "NAME   COUNT\n---    ---\nr<1>   2\n");
+
+  std::ostringstream json_out;
+  EXPECT_FALSE(PrintValues(json_out, {}, row, {}, true));
+  EXPECT_EQ(json_out.str(),
+            "{\n"
+            "  \"count\": 2,\n"
+            "  \"name\": \"r\\u003c1\\u003e\",\n"
+            "  \"ratio\": 0.5,\n"
+            "  \"tags\": []\n"
+            "}\n");
+
+  json::OrderedJson record = json::OrderedJson::object();
+  record["zeta"] = 1;
+  record["alpha"] = json::OrderedJson::object();
+  std::ostringstream ordered;
+  EXPECT_FALSE(PrintJson(ordered, record));
+  EXPECT_EQ(ordered.str(), "{\n  \"zeta\": 1,\n  \"alpha\": {}\n}\n");
+}
+
+TEST(Printer, JsonEncodingFailurePrintsNothing) {
+  std::ostringstream out;
+  MaybeError error = PrintJson(out, Json{{"x", std::nan("")}});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(), "error marshaling JSON: unsupported value: NaN");
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(Printer, IsEmptyCell) {
+  for (const char* text : {"null", "\"\"", "0", "0.0", "-0.0"}) {
+    EXPECT_TRUE(IsEmptyCell(Json::parse(text))) << text;
+  }
+  for (const char* text : {"false", "[]", "{}", "\"0\"", "1e-300", "-1", "\" \""}) {
+    EXPECT_FALSE(IsEmptyCell(Json::parse(text))) << text;
+  }
+}
+
+}  // namespace
+}  // namespace lumetra::output
