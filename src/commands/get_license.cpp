@@ -1,11 +1,26 @@
 #include "commands/commands.h"
+#include "licenses/reports.h"
 
 namespace lumetra::commands {
 
 CommandPtr NewGetLicenseCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("license", "Get realm licenses");
   command->Aliases({"licenses"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  cli::FlagSet& flags = command->PersistentFlags();
+  flags.Bool("by-project", '\0', false, "get licenses by project");
+  flags.Bool("by-pipeline", '\0', false, "get licenses by pipeline");
+  flags.Bool("output", 'o', false, "return JSON instead of formatted data");
+  command->MarkFlagsMutuallyExclusive({"by-project", "by-pipeline"});
+  command->Run([&ctx](const cli::Invocation& run) {
+    const bool as_json = run.GetBool("output");
+    if (run.GetBool("by-project")) {
+      licenses::GetLicenseByProject(ctx, as_json);
+    } else if (run.GetBool("by-pipeline")) {
+      licenses::GetLicenseByPipeline(ctx, as_json);
+    } else {
+      licenses::GetLicenses(ctx, as_json);
+    }
+  });
   return command;
 }
 

@@ -1,0 +1,43 @@
+#include "licenses/environments.h"
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
+#include "json/decode.h"
+#include "licenses/records.h"
+#include "platform/request.h"
+#include "util/run_ended.h"
+
+namespace lumetra::licenses {
+
+void SortEnvironmentNames(std::vector<std::string>& names, std::string_view order) {
+  if (order == "ASC") {
+    std::sort(names.begin(), names.end());
+  } else if (order == "DESC") {
+    std::sort(names.begin(), names.end(), std::greater<>());
+  }
+}
+
+std::vector<std::string> GetEnvironments(Context& ctx, std::string_view order) {
+  const std::string url =
+      ctx.credentials.url + "/design/realms/" + ctx.credentials.realm + "/environments";
+  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  if (!body) {
+    ctx.out << body.error().message() << "\n";
+    EndRun(1);
+  }
+  Result<std::vector<EnvironmentName>> environments =
+      json::DecodeList<EnvironmentName>(*body, EnvironmentName::kTypeName);
+  if (!environments) {
+    ctx.out << "Error parsing environments ProjectsResponse: " << environments.error().message()
+            << "\n";
+    EndRun(1);
+  }
+  std::vector<std::string> names;
+  for (const EnvironmentName& environment : *environments) names.push_back(environment.name);
+  SortEnvironmentNames(names, order);
+  return names;
+}
+
+}  // namespace lumetra::licenses
