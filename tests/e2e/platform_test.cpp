@@ -1,0 +1,288 @@
+// The request layer and its transport, seen from outside: the built binary runs `get realm`
+// (one request through the layer) against the fake platform.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testsupport::ConfigHome;
+using testsupport::FakePlatform;
+using testsupport::FakeResponse;
+using testsupport::RecordedRequest;
+using testsupport::RunResult;
+
+constexpr const char* kRealmPath = "/design/realms/realm-a";
+constexpr const char* kRealm =
+    R"({"id": "r-1", "name": "Realm A", "description": "Main", "licenseTotal": 3})";
+constexpr const char* kTable =
+    "REALM     REALM-ID   DESCRIPTION   LICENSE\n"
+    "---       ---        ---           ---\n"
+    "Realm A   r-1        Main          3\n";
+
+// A URL on 127.0.0.1 where nothing listens.
+std::string ClosedPortUrl() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+std::string AccountWith(const std::string& endpoint, const std::string& jwt,
+                        const std::string& email) {
+  return R"([{"jwt": ")" + jwt + R"(", "apikey": "api-key", "email": ")" + email +
+         R"(", "timestamp": 1, "endpoint": ")" + endpoint +
+         R"(", "active": true, "authId": "account-0", "availableRealms": ["realm-a"],)"
+         R"( "currentRealm": "realm-a"}])";
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_.WriteDefaultAccount(platform_.url());
+    platform_.On("GET", kRealmPath, FakeResponse{200, kRealm});
+  }
+
+  RunResult Run(std::map<std::string, std::optional<std::string>> extra = {}) {
+    extra.emplace("LUMETRACTL_API_HOST", platform_.url());
+    extra.emplace("LUMETRACTL_VERSION_CHECK_KEY", "vck0123456789abcdefghijABCDEFGHIJ");
+    return home_.Run({"get", "realm"}, extra);
+  }
+
+  std::vector<RecordedRequest> RealmRequests() const {
+    return platform_.RequestsWithoutVersionChecks();
+  }
+
+  ConfigHome home_;
+  FakePlatform platform_;
+};
+
+TEST_F(PlatformTest, RequestCarriesExactlyTheCredentialHeadersAndEmail) {
+  RunResult result = Run();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, kTable);
+  ASSERT_EQ(RealmRequests().size(), 1u);
+  const RecordedRequest& request = RealmRequests()[0];
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.path, kRealmPath);
+  EXPECT_EQ(request.query, "lumetra-ctl-email=user%40example.com");
+  std::map<std::string, std::string> headers;
+  for (const auto& [name, value] : request.headers) headers[name] = value;
+  headers.erase("Host");
+  EXPECT_EQ(headers, (std::map<std::string, std::string>{{"Authorization", "jwt-token"},
+                                                         {"Content-Type", "application/json"},
+                                                         {"User-Agent", "lumetra-ctl"},
+                                                         {"apikey", "api-key"}}));
+  EXPECT_EQ(request.body, "");
+}
+
+TEST_F(PlatformTest, VersionCheckSendsOnlyItsKey) {
+  RunResult result = Run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<RecordedRequest> requests = platform_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const RecordedRequest& check = requests[0];
+  EXPECT_EQ(check.method, "GET");
+  EXPECT_EQ(check.path, FakePlatform::kVersionCheckPath);
+  EXPECT_EQ(check.query, "");
+  for (const auto& [name, value] : check.headers) {
+    EXPECT_TRUE(name == "Host" || name == "apikey") << name << ": " << value;
+  }
+  EXPECT_EQ(check.Header("apikey"), "vck0123456789abcdefghijABCDEFGHIJ");
+}
+
+TEST_F(PlatformTest, VersionCheckKeyDefaultsToABuiltInKey) {
+  RunResult result = Run({{"LUMETRACTL_VERSION_CHECK_KEY", std::nullopt}});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string key = platform_.requests().at(0).Header("apikey");
+  EXPECT_EQ(key.size(), 32u);
+  for (char c : key) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << key;
+  EXPECT_NE(key, "api-key");
+}
+
+TEST_F(PlatformTest, EmailIsEncodedAndAnEmptyOneStillSent) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"a+b@example.com", "lumetra-ctl-email=a%2Bb%40example.com"},
+      {"", "lumetra-ctl-email="},
+      {"x y&z=1", "lumetra-ctl-email=x+y%26z%3D1"},
+  };
+  for (const auto& [email, query] : kCases) {
+    home_.WriteAccounts(AccountWith(platform_.url(), "jwt-token", email));
+    RunResult result = Run();
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(RealmRequests().back().query, query) << email;
+  }
+}
+
+TEST_F(PlatformTest, DeprecatedVersionStopsWithStatusZeroBeforeTheRequest) {
+  platform_.SetVersionCheck(FakeResponse{200, R"({"hasAnalysis": true})"});
+  RunResult result = Run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "This version is deprecated. Please, upgrade your version and try again.\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(RealmRequests().empty());
+}
+
+TEST_F(PlatformTest, FailedVersionCheckLetsTheRequestThrough) {
+  const FakeResponse kAnswers[] = {
+      {500, R"({"hasAnalysis": true})"},
+      {404, R"({"hasAnalysis": true})"},
+      {200, "<html>"},
+      {200, R"({"hasAnalysis": "yes"})"},
+  };
+  for (const FakeResponse& answer : kAnswers) {
+    platform_.SetVersionCheck(answer);
+    RunResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kTable) << answer.status << " " << answer.body;
+  }
+  RunResult unreachable = Run({{"LUMETRACTL_API_HOST", ClosedPortUrl()}});
+  EXPECT_EQ(unreachable.status, 0);
+  EXPECT_EQ(unreachable.out, kTable);
+}
+
+TEST_F(PlatformTest, StatusesBecomeOneLineMessages) {
+  const std::pair<FakeResponse, const char*> kCases[] = {
+      {{400, R"({"title": "Realm name is invalid"})"}, "Realm name is invalid"},
+      {{400, R"({"title": ""})"},
+       "The request not processed the request due to something that is perceived to be a "
+       "client error."},
+      {{401, "{}"},
+       "Your credentials appear to be invalid, you are not authorized to run, please check your "
+       "secret file."},
+      {{403, R"({"message": "Realm is locked"})"}, "Realm is locked"},
+      {{202, "{}"},
+       "Ops! Looks like something went wrong, please check parameters and "
+       "connection stats"},
+      {{500, R"({"message": "Error deploying to controller"})"}, "Error deploying to controller"},
+      {{502, "<html>Bad gateway</html>", "text/html"},
+       "Ops! Looks like something went wrong, please check parameters and connection stats"},
+  };
+  for (const auto& [answer, message] : kCases) {
+    platform_.On("GET", kRealmPath, answer);
+    RunResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, std::string(message) + "\n") << answer.status << " " << answer.body;
+  }
+}
+
+TEST_F(PlatformTest, ClientErrorWithHtmlBodyNamesTheParserFault) {
+  platform_.On("GET", kRealmPath, FakeResponse{400, "<html>oops</html>", "text/html"});
+  RunResult result = Run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("Error parsing JSON response: ", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << result.out;
+}
+
+TEST_F(PlatformTest, RefusedConnection) {
+  home_.WriteDefaultAccount(ClosedPortUrl());
+  RunResult result = Run({{"LUMETRACTL_API_HOST", ClosedPortUrl()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Error connecting to server with message: Connection refused.\n");
+}
+
+TEST_F(PlatformTest, TimeLimitRunsOut) {
+  platform_.On("GET", kRealmPath,
+               FakeResponse{200, kRealm, "application/json", std::chrono::seconds(30)});
+  RunResult result = Run({{"LUMETRACTL_TEST_TIMEOUT_MS", "300"}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "The server is taking to long to respond, please try again in sometime.\n");
+}
+
+TEST_F(PlatformTest, OneConnectionForTheVersionCheckAndTheRequest) {
+  RunResult result = Run();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(platform_.requests().size(), 2u);
+  EXPECT_EQ(platform_.connections(), 1);
+}
+
+TEST_F(PlatformTest, LineBreakInAStoredTokenIsRefusedNotSent) {
+  home_.WriteAccounts(AccountWith(platform_.url(), "jwt\\r\\nX-Injected: 1", "u@example.com"));
+  RunResult result = Run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "cannot send the request: the value of the Authorization header holds a line break\n");
+  EXPECT_TRUE(RealmRequests().empty());
+}
+
+TEST_F(PlatformTest, NoAccountStopsWithStatusOneAndSendsNothing) {
+  home_.WriteAccounts("[]");
+  RunResult result = Run();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "No configuration found, please configure the credentials with the command: "
+            "lumetractl config set\n");
+  EXPECT_TRUE(platform_.requests().empty());
+}
+
+TEST_F(PlatformTest, MissingLibcurlGivesOneLine) {
+  RunResult result = Run({{"LUMETRACTL_TEST_CURL_LIBRARY", "libcurl-missing.so.4"}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("cannot load libcurl-missing.so.4, which lumetractl needs to reach "
+                             "the platform: ",
+                             0),
+            0u)
+      << result.out;
+  EXPECT_EQ(result.out.find('\n'), result.out.size() - 1) << result.out;
+  EXPECT_TRUE(platform_.requests().empty());
+}
+
+TEST_F(PlatformTest, LibcurlIsLoadedOnlyByCommandsThatMakeRequests) {
+  RunResult linked = testsupport::RunProgram("/usr/bin/ldd", {LUMETRACTL_BIN});
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  EXPECT_EQ(linked.out.find("libcurl"), std::string::npos) << linked.out;
+
+  RunResult version = home_.Run({"version"}, {{"LD_DEBUG", "files"}});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err.find("libcurl"), std::string::npos);
+
+  RunResult realm = Run({{"LD_DEBUG", "files"}});
+  EXPECT_EQ(realm.out, kTable);
+  EXPECT_NE(realm.err.find("libcurl.so.4"), std::string::npos);
+}
+
+class HttpsPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_.WriteDefaultAccount(platform_->url());
+    platform_->On("GET", kRealmPath, FakeResponse{200, kRealm});
+  }
+  RunResult Run(std::map<std::string, std::optional<std::string>> extra) {
+    extra.emplace("LUMETRACTL_API_HOST", platform_->url());
+    return home_.Run({"get", "realm"}, extra);
+  }
+
+  ConfigHome home_;
+  std::unique_ptr<FakePlatform> platform_ = FakePlatform::Https();
+};
+
+TEST_F(HttpsPlatformTest, AcceptedWithTheCertificateInSslCertFile) {
+  RunResult result = Run({{"SSL_CERT_FILE", platform_->cert_file()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kTable);
+  EXPECT_EQ(platform_->connections(), 1);
+}
+
+TEST_F(HttpsPlatformTest, RefusedWithoutTrustInTheCertificate) {
+  RunResult result = Run({{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", std::nullopt}});
+  EXPECT_EQ(result.status, 0);
+  const std::string expected_start = "GET \"" + platform_->url() + "/design/realms/realm-a?";
+  EXPECT_EQ(result.out.rfind(expected_start, 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("certificate"), std::string::npos) << result.out;
+  EXPECT_TRUE(platform_->RequestsWithoutVersionChecks().empty());
+}
+
+}  // namespace
