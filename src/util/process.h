@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/error.h"
+
+namespace lumetra::util {
+
+// Where a child's standard output and standard error go. Its standard input is always empty.
+enum class ChildOutput {
+  kPassThrough,  // the program's own streams
+  kDiscard,      // /dev/null
+};
+
+// How a child ended.
+struct ChildExit {
+  int code = 0;    // exit status when it exited
+  int signal = 0;  // the signal that ended it, or 0
+
+  bool success() const { return signal == 0 && code == 0; }
+  // "exit status 2", or "signal: killed" for a child ended by a signal.
+  std::string Describe() const;
+};
+
+// The absolute path of an executable regular file named `program` in a directory of the search
+// path (PATH), or nothing. Relative and empty entries of PATH are skipped, so a program in the
+// current directory is never picked up by accident.
+std::optional<std::string> FindOnPath(const std::string& program);
+
+// Runs `program`, found through the search path, with `args` (the program name is added as the
+// first argument), directly (no shell), and waits for it. An error when it is not on the search
+// path ("exec: \"bash\": executable file not found in $PATH") or cannot be started.
+Result<ChildExit> RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             ChildOutput output);
+
+}  // namespace lumetra::util
