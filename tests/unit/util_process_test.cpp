@@ -1,0 +1,129 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "util/process.h"
+
+namespace lumetra::util {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// Sets PATH for one test and puts the old value back afterwards.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value) {
+    if (const char* old = std::getenv("PATH")) old_ = old;
+    setenv("PATH", value.c_str(), 1);
+  }
+  ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+void WriteProgram(const std::string& path, const std::string& text, mode_t mode) {
+  WriteFile(path, text);
+  chmod(path.c_str(), mode);
+}
+
+TEST(FindOnPathTest, TakesTheFirstExecutableInAnAbsoluteDirectory) {
+  TempDir first, second;
+  WriteProgram(first.File("tool"), "#!/bin/sh\n", 0644);  // not executable
+  WriteProgram(second.File("tool"), "#!/bin/sh\n", 0755);
+  std::filesystem::create_directory(first.File("dir-tool"));
+  ScopedPath path(first.path() + ":" + second.path());
+  EXPECT_EQ(FindOnPath("tool"), second.File("tool"));
+  EXPECT_EQ(FindOnPath("dir-tool"), std::nullopt);
+  EXPECT_EQ(FindOnPath("absent"), std::nullopt);
+  EXPECT_EQ(FindOnPath(""), std::nullopt);
+  EXPECT_EQ(FindOnPath(second.File("tool")), std::nullopt) << "names only, never paths";
+}
+
+TEST(FindOnPathTest, SkipsRelativeAndEmptyEntries) {
+  TempDir dir;
+  WriteProgram(dir.File("tool"), "#!/bin/sh\n", 0755);
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  {
+    ScopedPath path(":.:./");
+    EXPECT_EQ(FindOnPath("tool"), std::nullopt);
+  }
+  ASSERT_EQ(chdir(cwd), 0);
+  free(cwd);
+}
+
+TEST(RunProgramTest, ReportsHowTheChildEnded) {
+  Result<ChildExit> ok = RunProgram("sh", {"-c", "exit 0"}, ChildOutput::kDiscard);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_TRUE(ok->success());
+
+  Result<ChildExit> three = RunProgram("sh", {"-c", "exit 3"}, ChildOutput::kDiscard);
+  ASSERT_TRUE(three.ok());
+  EXPECT_FALSE(three->success());
+  EXPECT_EQ(three->Describe(), "exit status 3");
+
+  Result<ChildExit> killed = RunProgram("sh", {"-c", "kill -KILL $$"}, ChildOutput::kDiscard);
+  ASSERT_TRUE(killed.ok());
+  EXPECT_FALSE(killed->success());
+  EXPECT_EQ(killed->Describe(), "signal: killed");
+
+  Result<ChildExit> missing = RunProgram("no-such-program-here", {}, ChildOutput::kDiscard);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message(),
+            "exec: \"no-such-program-here\": executable file not found in $PATH");
+}
+
+TEST(RunProgramTest, ArgumentsArePassedAsTheyAreWithoutAShell) {
+  TempDir dir;
+  std::string out = dir.File("args");
+  Result<ChildExit> run =
+      RunProgram("sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "a b", "$HOME", "*", ";echo"},
+                 ChildOutput::kDiscard);
+  ASSERT_TRUE(run.ok() && run->success());
+  EXPECT_EQ(ReadFile(out), "a b|$HOME|*|;echo|");
+}
+
+TEST(RunProgramTest, StandardInputIsEmpty) {
+  Result<ChildExit> run = RunProgram("sh", {"-c", "if read -r line; then exit 1; else exit 0; fi"},
+                                     ChildOutput::kDiscard);
+  ASSERT_TRUE(run.ok());
+  EXPECT_TRUE(run->success());
+}
+
+// Runs `body` with this process's standard output and error sent to a file; returns its text.
+template <class Body>
+std::string Captured(Body body) {
+  TempDir dir;
+  std::string file = dir.File("captured");
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int saved_out = dup(STDOUT_FILENO), saved_err = dup(STDERR_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  dup2(fd, STDERR_FILENO);
+  close(fd);
+  body();
+  dup2(saved_out, STDOUT_FILENO);
+  dup2(saved_err, STDERR_FILENO);
+  close(saved_out);
+  close(saved_err);
+  return ReadFile(file);
+}
+
+TEST(RunProgramTest, OutputIsPassedThroughOrDiscarded) {
+  const std::vector<std::string> args = {"-c", "echo to-out; echo to-err >&2"};
+  EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kPassThrough); }),
+            "to-out\nto-err\n");
+  EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kDiscard); }), "");
+}
+
+}  // namespace
+}  // namespace lumetra::util
