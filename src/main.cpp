@@ -1,1 +1,51 @@
-int main() { return 0; }
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/tree.h"
+#include "config/store.h"
+#include "platform/curl_transport.h"
+#include "util/context.h"
+#include "util/run_ended.h"
+
+int main(int argc, char** argv) {
+  // Resolved before the command line is looked at.
+  std::string config_dir = lumetra::config::GetConfigPath();
+
+  // The transport (and libcurl behind it) comes to life only when a command first needs it.
+  std::unique_ptr<lumetra::HttpTransport> transport;
+  lumetra::Context ctx{
+      std::cout,
+      std::cerr,
+      std::cin,
+      isatty(STDOUT_FILENO) == 1,
+      std::move(config_dir),
+      {},
+      [] { return std::chrono::system_clock::now(); },
+      [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
+      [&transport]() -> lumetra::HttpTransport& {
+        if (!transport) transport = lumetra::platform::NewCurlTransport();
+        return *transport;
+      },
+  };
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = 0;
+  try {
+    lumetra::commands::CommandPtr root = lumetra::commands::NewCommandTree(ctx);
+    if (lumetra::MaybeError error = root->Execute(args, std::cout, std::cerr)) {
+      std::cout << error->message() << "\n";
+      status = 1;
+    }
+  } catch (const lumetra::RunEnded& ended) {
+    status = ended.status;
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  return status;
+}

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/error.h"
@@ -26,6 +27,11 @@ struct Flag {
   std::int64_t int_value = 0;
   bool bool_value = false;
   bool changed = false;  // named on the command line
+  // Values offered by shell completion for this flag; empty when the program knows none.
+  std::function<std::vector<std::string>()> complete_values;
+
+  // Back to the declared default, as before parsing.
+  void Reset();
 };
 
 // The flags one command declares, local or persistent, in declaration order.
@@ -79,9 +85,9 @@ class Command {
   Command& Hidden();
   Command& Run(Handler handler);
   Command& RunE(ErrorHandler handler);
-  Command& Version(std::string version);           // root only
-  Command& PersistentPreRun(Hook hook);            // root only: the start-up hook
-  Command& Add(std::unique_ptr<Command> child);    // keeps registration order
+  Command& Version(std::string version);         // root only
+  Command& PersistentPreRun(Hook hook);          // root only: the start-up hook
+  Command& Add(std::unique_ptr<Command> child);  // keeps registration order
   Command* AddAndGet(std::unique_ptr<Command> child);
 
   FlagSet& Flags() { return local_flags_; }
@@ -91,6 +97,11 @@ class Command {
   void MarkFlagsRequiredTogether(std::vector<std::string> names);
   void MarkFlagsOneRequired(std::vector<std::string> names);
   void MarkFlagsMutuallyExclusive(std::vector<std::string> names);
+
+  // Lets shell completion offer `values()` for the value of this command's flag `name` (local or
+  // persistent). False when the command declares no such flag.
+  bool RegisterFlagCompletion(std::string_view name,
+                              std::function<std::vector<std::string>()> values);
 
   // Facts.
   std::string Name() const;  // first word of the use line
@@ -102,6 +113,8 @@ class Command {
   bool hidden() const { return hidden_; }
   bool Runnable() const { return static_cast<bool>(run_) || static_cast<bool>(run_e_); }
   Command* parent() const { return parent_; }
+  Command& Root();
+  const std::string& version() const { return version_; }
   const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
 
   // Runs one command line (program name excluded) on this root. Help goes to `out`, the
@@ -125,6 +138,9 @@ class Command {
   std::vector<std::vector<std::string>> together_, one_required_, exclusive_;
   Command* parent_ = nullptr;
   std::vector<std::unique_ptr<Command>> children_;
+  // Streams of the run in progress (set by Execute), for the framework's own commands.
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
 };
 
 }  // namespace cli

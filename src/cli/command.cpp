@@ -1,0 +1,184 @@
+#include "cli/command.h"
+
+#include <stdexcept>
+
+#include "cli/flag_lookup.h"
+
+namespace cli {
+
+void Flag::Reset() {
+  text_value = default_text;
+  int_value = 0;
+  bool_value = false;
+  if (type == FlagType::kInt) int_value = std::stoll(default_text);
+  if (type == FlagType::kBool) bool_value = default_text == "true";
+  changed = false;
+}
+
+namespace {
+
+std::unique_ptr<Flag> MakeFlag(std::string name, char shorthand, FlagType type, std::string usage,
+                               std::string default_text) {
+  auto flag = std::make_unique<Flag>();
+  flag->name = std::move(name);
+  flag->shorthand = shorthand;
+  flag->type = type;
+  flag->usage = std::move(usage);
+  flag->default_text = std::move(default_text);
+  flag->Reset();
+  return flag;
+}
+
+}  // namespace
+
+void FlagSet::String(std::string name, char shorthand, std::string default_value,
+                     std::string usage) {
+  flags_.push_back(MakeFlag(std::move(name), shorthand, FlagType::kString, std::move(usage),
+                            std::move(default_value)));
+}
+
+void FlagSet::Int(std::string name, char shorthand, std::int64_t default_value, std::string usage) {
+  flags_.push_back(MakeFlag(std::move(name), shorthand, FlagType::kInt, std::move(usage),
+                            std::to_string(default_value)));
+}
+
+void FlagSet::Bool(std::string name, char shorthand, bool default_value, std::string usage) {
+  flags_.push_back(MakeFlag(std::move(name), shorthand, FlagType::kBool, std::move(usage),
+                            default_value ? "true" : "false"));
+}
+
+Flag* FlagSet::Find(std::string_view name) {
+  for (auto& flag : flags_) {
+    if (flag->name == name) return flag.get();
+  }
+  return nullptr;
+}
+
+Flag* FlagSet::FindShorthand(char shorthand) {
+  if (shorthand == '\0') return nullptr;
+  for (auto& flag : flags_) {
+    if (flag->shorthand == shorthand) return flag.get();
+  }
+  return nullptr;
+}
+
+const Flag& Invocation::Lookup(std::string_view name) const {
+  const Flag* flag = FindFlag(const_cast<Command&>(command_), name);
+  if (flag == nullptr) {
+    throw std::logic_error("flag accessed but not defined: " + std::string(name));
+  }
+  return *flag;
+}
+
+const std::string& Invocation::GetString(std::string_view name) const {
+  return Lookup(name).text_value;
+}
+
+std::int64_t Invocation::GetInt(std::string_view name) const {
+  return Lookup(name).int_value;
+}
+
+bool Invocation::GetBool(std::string_view name) const {
+  return Lookup(name).bool_value;
+}
+
+bool Invocation::Changed(std::string_view name) const {
+  return Lookup(name).changed;
+}
+
+Command::Command(std::string use, std::string short_help)
+    : use_(std::move(use)), short_(std::move(short_help)) {
+  local_flags_.Bool("help", 'h', false, "help for " + Name());
+}
+
+Command& Command::Aliases(std::vector<std::string> aliases) {
+  aliases_ = std::move(aliases);
+  return *this;
+}
+
+Command& Command::Long(std::string long_help) {
+  long_ = std::move(long_help);
+  return *this;
+}
+
+Command& Command::Hidden() {
+  hidden_ = true;
+  return *this;
+}
+
+Command& Command::Run(Handler handler) {
+  run_ = std::move(handler);
+  return *this;
+}
+
+Command& Command::RunE(ErrorHandler handler) {
+  run_e_ = std::move(handler);
+  return *this;
+}
+
+Command& Command::Version(std::string version) {
+  version_ = std::move(version);
+  if (local_flags_.Find("version") == nullptr) {
+    local_flags_.Bool("version", 'v', false, "version for " + Name());
+  }
+  return *this;
+}
+
+Command& Command::PersistentPreRun(Hook hook) {
+  pre_run_ = std::move(hook);
+  return *this;
+}
+
+Command& Command::Add(std::unique_ptr<Command> child) {
+  AddAndGet(std::move(child));
+  return *this;
+}
+
+Command* Command::AddAndGet(std::unique_ptr<Command> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+void Command::MarkFlagRequired(std::string name) {
+  required_.push_back(std::move(name));
+}
+
+void Command::MarkFlagsRequiredTogether(std::vector<std::string> names) {
+  together_.push_back(std::move(names));
+}
+
+void Command::MarkFlagsOneRequired(std::vector<std::string> names) {
+  one_required_.push_back(std::move(names));
+}
+
+void Command::MarkFlagsMutuallyExclusive(std::vector<std::string> names) {
+  exclusive_.push_back(std::move(names));
+}
+
+bool Command::RegisterFlagCompletion(std::string_view name,
+                                     std::function<std::vector<std::string>()> values) {
+  Flag* flag = local_flags_.Find(name);
+  if (flag == nullptr) flag = persistent_flags_.Find(name);
+  if (flag == nullptr) return false;
+  flag->complete_values = std::move(values);
+  return true;
+}
+
+std::string Command::Name() const {
+  std::size_t end = use_.find(' ');
+  return use_.substr(0, end);
+}
+
+std::string Command::CommandPath() const {
+  if (parent_ == nullptr) return Name();
+  return parent_->CommandPath() + " " + Name();
+}
+
+Command& Command::Root() {
+  Command* command = this;
+  while (command->parent_ != nullptr) command = command->parent_;
+  return *command;
+}
+
+}  // namespace cli

@@ -1,0 +1,168 @@
+#include "cli/completion.h"
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+
+#include "cli/flag_lookup.h"
+#include "cli/framework.h"
+#include "cli/walk.h"
+
+namespace cli {
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Values of `flag` that begin with `typed`, each written after `prefix` ("" or "--name=").
+Completions FlagValues(const Flag& flag, const std::string& prefix, const std::string& typed) {
+  Completions result;
+  if (!flag.complete_values) {
+    // A text flag the program knows nothing about (a file, a name): let the shell offer files.
+    result.directive = flag.type == FlagType::kString ? 0 : kDirectiveNoFileCompletion;
+    return result;
+  }
+  result.directive = kDirectiveNoFileCompletion;
+  for (const std::string& value : flag.complete_values()) {
+    if (StartsWith(value, typed)) result.candidates.push_back({prefix + value, ""});
+  }
+  return result;
+}
+
+// The flag still waiting for its value at the end of `args` (the previous word names it), or null.
+Flag* PendingValueFlag(Command& command, const std::vector<std::string>& args) {
+  Flag* pending = nullptr;
+  for (const std::string& word : args) {
+    if (pending != nullptr) {
+      pending = nullptr;
+      continue;
+    }
+    if (word == "--") return nullptr;
+    if (TakesNextWordAsValue(command, word)) {
+      pending = word[1] == '-' ? FindFlag(command, std::string_view(word).substr(2))
+                               : FindShorthandFlag(command, word[1]);
+      if (pending == nullptr) return nullptr;  // unknown flag: nothing to offer
+    }
+  }
+  return pending;
+}
+
+bool AfterDoubleDash(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--") != args.end();
+}
+
+// Names of the flags the words already give.
+std::set<std::string> GivenFlags(Command& command, const std::vector<std::string>& args) {
+  std::set<std::string> given;
+  for (const std::string& word : args) {
+    if (word.size() < 2 || word[0] != '-') continue;
+    if (word[1] == '-') {
+      given.insert(word.substr(2, word.find('=') - 2));
+    } else if (const Flag* flag = FindShorthandFlag(command, word[1])) {
+      given.insert(flag->name);
+    }
+  }
+  return given;
+}
+
+Completions FlagNames(Command& command, const std::vector<std::string>& args,
+                      const std::string& typed) {
+  Completions result;
+  result.directive = kDirectiveNoFileCompletion;
+  std::set<std::string> given = GivenFlags(command, args);
+  std::vector<Flag*> flags = AcceptedFlags(command);
+  std::stable_sort(flags.begin(), flags.end(),
+                   [](const Flag* a, const Flag* b) { return a->name < b->name; });
+  for (const Flag* flag : flags) {
+    if (given.count(flag->name) != 0) continue;
+    std::string long_form = "--" + flag->name;
+    if (StartsWith(long_form, typed)) result.candidates.push_back({long_form, flag->usage});
+  }
+  // Shorthands only when the word cannot be a long name yet.
+  if (typed == "-") {
+    for (const Flag* flag : flags) {
+      if (flag->shorthand == '\0' || given.count(flag->name) != 0) continue;
+      result.candidates.push_back({std::string("-") + flag->shorthand, flag->usage});
+    }
+  }
+  return result;
+}
+
+bool IsRootHelp(const Command& command) {
+  return command.parent() != nullptr && command.parent()->parent() == nullptr &&
+         command.Name() == "help";
+}
+
+Completions ChildNames(Command& command, const std::string& typed) {
+  Completions result;
+  result.directive = kDirectiveNoFileCompletion;
+  std::vector<Command*> children;
+  for (const auto& child : command.children()) children.push_back(child.get());
+  std::stable_sort(children.begin(), children.end(),
+                   [](Command* a, Command* b) { return a->Name() < b->Name(); });
+  std::set<std::string> offered;
+  for (Command* child : children) {
+    if (child->hidden()) continue;
+    std::vector<std::string> names{child->Name()};
+    names.insert(names.end(), child->aliases().begin(), child->aliases().end());
+    for (const std::string& name : names) {
+      if (StartsWith(name, typed) && offered.insert(name).second) {
+        result.candidates.push_back({name, child->short_help()});
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+Completions Complete(Command& root, std::vector<std::string> words, const std::string& current) {
+  Found found = FindCommand(root, std::move(words));
+  Command& command = *found.command;
+
+  if (Flag* flag = PendingValueFlag(command, found.args)) {
+    return FlagValues(*flag, "", current);
+  }
+  if (AfterDoubleDash(found.args)) return Completions{{}, 0};
+  if (StartsWith(current, "-")) {
+    std::size_t equals = current.find('=');
+    if (StartsWith(current, "--") && equals != std::string::npos) {
+      Flag* flag = FindFlag(command, std::string_view(current).substr(2, equals - 2));
+      if (flag == nullptr || flag->type == FlagType::kBool) return Completions{{}, 0};
+      return FlagValues(*flag, current.substr(0, equals + 1), current.substr(equals + 1));
+    }
+    return FlagNames(command, found.args, current);
+  }
+  if (IsRootHelp(command)) {
+    // `help` takes a command path: continue the walk from the root.
+    Command* topic = &root;
+    for (const std::string& word : CommandWords(command, found.args)) {
+      topic = FindChild(*topic, word);
+      if (topic == nullptr) return Completions{{}, kDirectiveNoFileCompletion};
+    }
+    return ChildNames(*topic, current);
+  }
+  if (!command.children().empty()) return ChildNames(command, current);
+  // A command without subcommands takes no positional arguments: offer its flags.
+  if (current.empty()) return FlagNames(command, found.args, current);
+  return Completions{{}, kDirectiveNoFileCompletion};
+}
+
+void WriteCompletions(Command& root, std::vector<std::string> args, std::ostream& out) {
+  AddDefaultCommands(root);
+  std::string current;
+  if (!args.empty()) {
+    current = args.back();
+    args.pop_back();
+  }
+  Completions completions = Complete(root, std::move(args), current);
+  for (const Candidate& candidate : completions.candidates) {
+    out << candidate.value;
+    if (!candidate.description.empty()) out << '\t' << candidate.description;
+    out << '\n';
+  }
+  out << ':' << completions.directive << '\n';
+}
+
+}  // namespace cli

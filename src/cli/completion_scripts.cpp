@@ -1,0 +1,194 @@
+#include <string>
+
+#include "cli/completion.h"
+
+namespace cli {
+namespace {
+
+// Replaces every "@NAME@" by the program's name and "@FUNC@" by a shell-safe function name.
+std::string Fill(std::string script, const std::string& name) {
+  std::string function = name;
+  for (char& c : function) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+  }
+  for (const auto& [marker, value] : {std::pair<std::string, std::string>{"@NAME@", name},
+                                      std::pair<std::string, std::string>{"@FUNC@", function}}) {
+    for (std::size_t at = script.find(marker); at != std::string::npos;
+         at = script.find(marker, at + value.size())) {
+      script.replace(at, marker.size(), value);
+    }
+  }
+  return script;
+}
+
+constexpr const char* kBash = R"SCRIPT(# bash completion for @NAME@
+#
+# Load it in the current shell:   source <(@NAME@ completion bash)
+# Load it in every new shell:     @NAME@ completion bash > /etc/bash_completion.d/@NAME@
+
+_@FUNC@_completions()
+{
+    local cur="${COMP_WORDS[COMP_CWORD]}"
+    local -a args=()
+    local i word
+    # bash splits "--flag=value" at "="; the program reads "--flag value" just as well.
+    for (( i = 1; i < COMP_CWORD; i++ )); do
+        word="${COMP_WORDS[i]}"
+        [[ "$word" == "=" ]] && continue
+        args+=("$word")
+    done
+    [[ "$cur" == "=" ]] && cur=""
+
+    local out
+    out=$("${COMP_WORDS[0]}" __complete "${args[@]}" "$cur" 2>/dev/null) || return 0
+
+    local line directive=0
+    COMPREPLY=()
+    while IFS= read -r line; do
+        case "$line" in
+            :*) directive="${line#:}" ;;
+            "") ;;
+            *) COMPREPLY+=("${line%%$'\t'*}") ;;
+        esac
+    done <<< "$out"
+
+    if (( ${#COMPREPLY[@]} == 0 && (directive & 4) == 0 )); then
+        # Nothing the program knows of: let bash complete file names.
+        compopt -o default 2>/dev/null
+    fi
+    return 0
+}
+
+complete -F _@FUNC@_completions @NAME@
+)SCRIPT";
+
+constexpr const char* kZsh = R"SCRIPT(#compdef @NAME@
+# zsh completion for @NAME@
+#
+# Load it in the current shell:   source <(@NAME@ completion zsh)
+# Load it in every new shell:     @NAME@ completion zsh > "${fpath[1]}/_@NAME@"
+# (completion must be enabled: "autoload -U compinit; compinit" in ~/.zshrc)
+
+_@FUNC@() {
+    local -a args candidates
+    local out line value description directive=0
+    args=("${(@)words[2,CURRENT-1]}")
+    out="$(${words[1]} __complete "${args[@]}" "${words[CURRENT]}" 2>/dev/null)" || return 1
+    for line in "${(@f)out}"; do
+        if [[ "$line" == :* ]]; then
+            directive="${line#:}"
+            continue
+        fi
+        [[ -z "$line" ]] && continue
+        value="${line%%$'\t'*}"
+        description=""
+        [[ "$line" == *$'\t'* ]] && description="${line#*$'\t'}"
+        value="${value//:/\\:}"
+        if [[ -n "$description" ]]; then
+            candidates+=("${value}:${description}")
+        else
+            candidates+=("${value}")
+        fi
+    done
+    if (( ${#candidates} )); then
+        _describe -t values '@NAME@' candidates
+    elif (( (directive & 4) == 0 )); then
+        _files
+    fi
+}
+
+if [[ "${funcstack[1]}" == "_@FUNC@" ]]; then
+    _@FUNC@ "$@"
+else
+    compdef _@FUNC@ @NAME@
+fi
+)SCRIPT";
+
+constexpr const char* kFish = R"SCRIPT(# fish completion for @NAME@
+#
+# Load it in the current shell:   @NAME@ completion fish | source
+# Load it in every new shell:     @NAME@ completion fish > ~/.config/fish/completions/@NAME@.fish
+
+function __@FUNC@_complete
+    set -l tokens (commandline -opc)
+    set -l current (commandline -ct)
+    set -l out ($tokens[1] __complete $tokens[2..-1] "$current" 2>/dev/null)
+    or return
+    set -l directive 0
+    set -l found 0
+    for line in $out
+        if string match -q -- ':*' $line
+            set directive (string sub -s 2 -- $line)
+        else if test -n "$line"
+            set found 1
+            printf '%s\n' $line
+        end
+    end
+    if test $found -eq 0; and test (math "bitand($directive, 4)") -eq 0
+        __fish_complete_path "$current"
+    end
+end
+
+complete -c @NAME@ -f -a '(__@FUNC@_complete)'
+)SCRIPT";
+
+constexpr const char* kPowerShell = R"SCRIPT(# powershell completion for @NAME@
+#
+# Load it in the current shell:   @NAME@ completion powershell | Out-String | Invoke-Expression
+# Load it in every new shell: add the line above to your PowerShell profile.
+
+Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
+    param($WordToComplete, $CommandAst, $CursorPosition)
+
+    $elements = @($CommandAst.CommandElements |
+        Where-Object { $_.Extent.EndOffset -le $CursorPosition } |
+        ForEach-Object { $_.Extent.Text })
+    $program = $elements[0]
+    $words = @()
+    if ($elements.Count -gt 1) { $words = @($elements[1..($elements.Count - 1)]) }
+    if ($WordToComplete -ne '' -and $words.Count -gt 0 -and $words[-1] -eq $WordToComplete) {
+        if ($words.Count -gt 1) { $words = @($words[0..($words.Count - 2)]) } else { $words = @() }
+    }
+    $current = $WordToComplete
+    if ($current -eq '' -and ($null -eq $PSNativeCommandArgumentPassing -or
+                              $PSNativeCommandArgumentPassing -eq 'Legacy')) {
+        # Older PowerShell drops an empty argument unless it is written as "".
+        $current = '""'
+    }
+
+    $out = @(& $program __complete @words $current 2>$null)
+    $directive = 0
+    $results = @()
+    foreach ($line in $out) {
+        if ($line -like ':*') { $directive = [int]$line.Substring(1); continue }
+        if ($line -eq '') { continue }
+        $parts = $line -split "`t", 2
+        $tip = $parts[0]
+        if ($parts.Count -gt 1 -and $parts[1] -ne '') { $tip = $parts[1] }
+        $results += [System.Management.Automation.CompletionResult]::new(
+            $parts[0], $parts[0], 'ParameterValue', $tip)
+    }
+    if ($results.Count -eq 0 -and ($directive -band 4) -eq 0) {
+        return  # nothing the program knows of: PowerShell completes file names
+    }
+    if ($results.Count -eq 0) { return '' }
+    $results
+}
+)SCRIPT";
+
+}  // namespace
+
+std::string BashCompletionScript(const std::string& name) {
+  return Fill(kBash, name);
+}
+std::string ZshCompletionScript(const std::string& name) {
+  return Fill(kZsh, name);
+}
+std::string FishCompletionScript(const std::string& name) {
+  return Fill(kFish, name);
+}
+std::string PowerShellCompletionScript(const std::string& name) {
+  return Fill(kPowerShell, name);
+}
+
+}  // namespace cli
