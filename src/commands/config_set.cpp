@@ -1,10 +1,29 @@
 #include "commands/commands.h"
+#include "config/import.h"
 
 namespace lumetra::commands {
 
 CommandPtr NewConfigSetCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("set", "Set configuration to access a realm");
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  command->Long(
+      "Set a new configuration file along with authentication parameters.\n"
+      "\n"
+      "For detailed instructions and examples, please refer to the documentation link below:\n"
+      "\n"
+      "https://docs.lumetra.io/documentation/platform/lumetractl/getting-started"
+      "#download-the-configuration-file");
+  cli::FlagSet& flags = command->Flags();
+  flags.String("file", 'f', "", "the encrypted file with configuration");
+  flags.String("auth-key", 'k', "", "the authentication key");
+  flags.String("secret-key", 's', "", "the secret key");
+  flags.String("auth-id", 'a', "", "auth ID for the configuration");
+  command->MarkFlagRequired("file");
+  command->MarkFlagRequired("auth-key");
+  command->MarkFlagRequired("secret-key");
+  command->Run([&ctx](const cli::Invocation& run) {
+    config::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
+                             run.GetString("auth-key"), run.GetString("auth-id"));
+  });
   return command;
 }
 

@@ -1,10 +1,26 @@
 #include "commands/commands.h"
+#include "config/accounts.h"
 
 namespace lumetra::commands {
 
 CommandPtr NewConfigUseCommand(Context& ctx) {
   auto command = std::make_unique<cli::Command>("use", "Set configurations");
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  command->Long(
+      "Change the active configuration using auth ID or change the current configuration realm "
+      "using available realms");
+  cli::FlagSet& flags = command->Flags();
+  flags.String("realm", 'r', "", "realm name");
+  flags.String("auth-id", 'a', "", "auth ID");
+  command->MarkFlagsMutuallyExclusive({"realm", "auth-id"});
+  command->MarkFlagsOneRequired({"realm", "auth-id"});
+  command->Run([&ctx](const cli::Invocation& run) {
+    const std::string& realm = run.GetString("realm");
+    if (!realm.empty()) {
+      config::SetRealm(ctx, realm);
+    } else {
+      config::SetAccount(ctx, run.GetString("auth-id"));
+    }
+  });
   return command;
 }
 

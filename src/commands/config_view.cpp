@@ -1,11 +1,16 @@
 #include "commands/commands.h"
+#include "config/accounts.h"
 
 namespace lumetra::commands {
 
 CommandPtr NewConfigViewCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("view", "Show all lumetractl configurated accounts");
+  auto command =
+      std::make_unique<cli::Command>("view", "Show all lumetractl configurated accounts");
   command->Aliases({"list"});
-  command->Run([&ctx](const cli::Invocation& run) { NotAvailableYet(ctx, run.command()); });
+  command->Long(
+      "You can get a detailed overview of the available \"accounts\" and their configuration "
+      "details");
+  command->Run([&ctx](const cli::Invocation&) { config::ListAccounts(ctx); });
   return command;
 }
 

@@ -1,0 +1,186 @@
+#include "config/accounts.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/realm_discovery.h"
+#include "config/store.h"
+#include "output/aligner.h"
+#include "output/printer.h"
+#include "util/strings.h"
+
+namespace lumetra::config {
+namespace {
+
+constexpr std::size_t kAccountTablePadding = 6;
+
+std::string RealmList(const Configuration& account) {
+  return account.available_realms ? util::Join(*account.available_realms, ",") : "";
+}
+
+void PrintAccountTable(Context& ctx, const std::vector<const Configuration*>& accounts) {
+  std::string table = "AUTH ID\tCURRENT REALM\tAVAILABLE REALMS\tEMAIL\tENDPOINT\tACTIVE\n";
+  for (const Configuration* account : accounts) {
+    table += account->auth_id + "\t" + account->current_realm + "\t" + RealmList(*account) + "\t" +
+             account->email + "\t" + account->endpoint + "\t" +
+             (account->active ? "true" : "false") + "\n";
+  }
+  ctx.out << output::AlignColumns(table, kAccountTablePadding);
+}
+
+const Configuration* FirstActive(const std::vector<Configuration>& accounts) {
+  auto found = std::find_if(accounts.begin(), accounts.end(),
+                            [](const Configuration& account) { return account.active; });
+  return found == accounts.end() ? nullptr : &*found;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The realms written as %v of a list: "[dev prod]".
+std::string BracketedList(const std::optional<std::vector<std::string>>& names) {
+  return "[" + (names ? util::Join(*names, " ") : std::string()) + "]";
+}
+
+}  // namespace
+
+void ListAccounts(Context& ctx) {
+  const std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+  std::vector<const Configuration*> rows;
+  for (const Configuration& account : accounts) rows.push_back(&account);
+  PrintAccountTable(ctx, rows);
+}
+
+void GetAccount(Context& ctx, const std::string& authId) {
+  const std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+  const Configuration* chosen = nullptr;
+  if (!authId.empty()) {
+    auto found = std::find_if(accounts.begin(), accounts.end(),
+                              [&](const Configuration& a) { return a.auth_id == authId; });
+    if (found == accounts.end()) {
+      ctx.out << "No configuration found with auth ID '" << authId << "'\n";
+      return;
+    }
+    chosen = &*found;
+  } else {
+    chosen = FirstActive(accounts);
+    if (chosen == nullptr) {
+      ctx.out << "No active configuration found\n";
+      return;
+    }
+  }
+  PrintAccountTable(ctx, {chosen});
+}
+
+void SetAccount(Context& ctx, const std::string& authId) {
+  AccountFileLock lock(ctx.config_dir);
+  std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+  if (accounts.empty()) {
+    ctx.out << "No configurations found\n";
+    return;
+  }
+  bool matched = false;
+  std::string realm;
+  for (Configuration& account : accounts) {
+    account.active = false;
+    if (account.auth_id == authId) {
+      account.active = true;
+      realm = account.current_realm;
+      matched = true;
+    }
+  }
+  if (!matched) {
+    ctx.out << "No configuration found with auth ID '" << authId << "'\n";
+    return;
+  }
+  if (MaybeError error = WriteAccounts(ctx.config_dir, accounts)) {
+    ctx.out << "Error writing configuration file: " << error->message() << "\n";
+    return;
+  }
+  ctx.out << "Active configuration set to auth '" << authId << "' (realm: '" << realm << "')\n";
+}
+
+void SetRealm(Context& ctx, const std::string& realm) {
+  AccountFileLock lock(ctx.config_dir);
+  std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+  const Configuration* active = FirstActive(accounts);
+  if (active == nullptr) {
+    ctx.out << "No active configuration found\n";
+    return;
+  }
+  if (!active->available_realms || !Contains(*active->available_realms, realm)) {
+    ctx.out << "Realm '" << realm << "' is not available for the current account. "
+            << "Available realms: " << BracketedList(active->available_realms) << "\n";
+    return;
+  }
+  for (Configuration& account : accounts) {
+    if (account.active) account.current_realm = realm;
+  }
+  if (MaybeError error = WriteAccounts(ctx.config_dir, accounts)) {
+    ctx.out << "Error writing configuration file: " << error->message() << "\n";
+    return;
+  }
+  ctx.out << "Active configuration switched to realm '" << realm << "'\n";
+}
+
+MaybeError UpdateContext(Context& ctx) {
+  Configuration used;
+  {
+    const std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+    const Configuration* active = FirstActive(accounts);
+    if (active == nullptr) return Error("no active configuration found");
+    used = *active;
+  }
+  // The request has no time limit, so the lock is not held while it runs; the file is read
+  // again afterwards and the answer applies only if the same account is still the active one.
+  const std::vector<std::string> realms =
+      fetchAvailableRealms(ctx, used.endpoint, used.jwt, used.apikey);
+  if (realms.empty()) return Error("failed to fetch available realms");
+
+  AccountFileLock lock(ctx.config_dir);
+  std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+  const Configuration* active = FirstActive(accounts);
+  if (active == nullptr || active->auth_id != used.auth_id || active->jwt != used.jwt) {
+    return Error("the active configuration changed while its realms were fetched");
+  }
+  for (Configuration& account : accounts) {
+    if (!account.active) continue;
+    account.available_realms = realms;
+    if (!Contains(realms, account.current_realm)) account.current_realm = realms.front();
+  }
+  return WriteAccounts(ctx.config_dir, accounts);
+}
+
+void DeleteAccount(Context& ctx, const std::string& authId) {
+  AccountFileLock lock(ctx.config_dir);
+  std::vector<Configuration> accounts = ReadAccounts(ctx.config_dir);
+  auto found = std::find_if(accounts.begin(), accounts.end(),
+                            [&](const Configuration& a) { return a.auth_id == authId; });
+  if (found == accounts.end()) {
+    ctx.out << "Auth ID '" << authId << "' not found in configuration\n";
+    return;
+  }
+  const bool was_active = found->active;
+  accounts.erase(found);
+  if (was_active && !accounts.empty()) accounts.front().active = true;
+  if (MaybeError error = WriteAccounts(ctx.config_dir, accounts)) {
+    ctx.out << "Error writing configuration file: " << error->message() << "\n";
+    return;
+  }
+  ctx.out << "Configuration with auth ID '" << authId << "' deleted\n";
+}
+
+void PrintActiveCredentials(Context& ctx, bool as_json) {
+  const output::Headers headers = {
+      {{"realm", "REALM"}}, {{"email", "EMAIL"}}, {{"endpoint", "ENDPOINT"}}};
+  const output::Value row = {{"realm", ctx.credentials.realm},
+                             {"email", ctx.credentials.user_email},
+                             {"endpoint", ctx.credentials.url}};
+  // The printer's error is not shown.
+  (void)output::PrintValues(ctx.out, headers, row, {}, as_json);
+}
+
+}  // namespace lumetra::config

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "json/decode.h"
+#include "util/context.h"
+
+namespace lumetra::config {
+
+// One element of the platform's realm list; only "name" is read.
+struct RealmResponse {
+  static constexpr const char* kTypeName = "RealmResponse";
+  std::string name;
+  void Decode(json::RecordReader& reader);
+};
+
+// Asks the platform at `url` which realms the login (`jwt`, `api_key`) may use: GET
+// <url>/design/realms with the credential headers, sent straight through the transport (no
+// account check, version check or e-mail pair; no time limit of its own). The status is not
+// examined: any body that is a realm list counts. Never fails: a request that cannot be sent
+// prints its message on ctx.out and, like a body that is not a realm list, gives an empty list.
+std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& url,
+                                              const std::string& jwt, const std::string& api_key);
+
+}  // namespace lumetra::config

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <sstream>
+
+#include "config/import.h"
+#include "config/store.h"
+#include "support/encrypted_config.h"
+#include "support/temp_dir.h"
+#include "util/run_ended.h"
+
+namespace lumetra::config {
+namespace {
+
+using testsupport::ConfigKeys;
+using testsupport::PlaintextFields;
+
+// Answers every request with `answer` and records what was sent.
+class FakeTransport : public HttpTransport {
+ public:
+  Result<HttpResponse> Send(const HttpRequest& request) override {
+    requests.push_back(request);
+    return answer;
+  }
+  Result<HttpResponse> answer = HttpResponse{200, R"([{"name":"realm-a"},{"name":"realm-b"}])"};
+  std::vector<HttpRequest> requests;
+};
+
+struct ImportFixture {
+  testsupport::TempDir root;
+  std::ostringstream out, err;
+  std::istringstream in;
+  FakeTransport transport;
+  ConfigKeys keys = testsupport::NewConfigKeys();
+  Context ctx{out,
+              err,
+              in,
+              false,
+              root.path() + "/a/b/cfg/",
+              {},
+              nullptr,
+              nullptr,
+              [this]() -> HttpTransport& { return transport; }};
+
+  // Writes an encrypted file for `fields` and returns its path.
+  std::string File(const PlaintextFields& fields, const std::string& name = "conf.json") {
+    const std::string path = root.File(name);
+    testsupport::WriteFile(
+        path, testsupport::EncryptedConfigFile(testsupport::PlaintextConfigJson(fields), keys));
+    return path;
+  }
+  // Runs the import; the status the run ended with, or -1 when it did not end.
+  int Import(const std::string& path, const std::string& auth_id = "") {
+    try {
+      SetNewConfigFile(ctx, path, keys.secret_key, keys.auth_key, auth_id);
+    } catch (const RunEnded& ended) {
+      return ended.status;
+    }
+    return -1;
+  }
+  std::vector<Configuration> Accounts() const { return ReadAccounts(ctx.config_dir); }
+  std::string AccountFile() const { return testsupport::ReadFile(ctx.config_dir + "config.json"); }
+};
+
+std::string Banner(const std::string& auth_id) {
+  const std::string rule(56, '=');
+  return rule + "\nConfiguration completed successfully with auth ID '" + auth_id + "'\n" + rule +
+         "\n\n";
+}
+
+TEST(SetNewConfigFile, FirstImportCreatesPrivateDirectoryAndFile) {
+  ImportFixture f;
+  PlaintextFields fields;
+  fields.endpoint = "https://api.example.test";
+  EXPECT_EQ(f.Import(f.File(fields)), -1);
+  EXPECT_EQ(f.out.str(), Banner("account-0"));
+  EXPECT_EQ(f.err.str(), "");
+
+  struct stat info {};
+  ASSERT_EQ(stat(f.ctx.config_dir.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((f.root.path() + "/a").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((f.ctx.config_dir + "config.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(f.AccountFile(), R"([
+ {
+  "jwt": "jwt-of-test-login",
+  "apikey": "apikey-of-test-login",
+  "email": "user@example.com",
+  "timestamp": 1700000000123,
+  "endpoint": "https://api.example.test",
+  "active": true,
+  "authId": "account-0",
+  "availableRealms": [
+   "realm-a",
+   "realm-b"
+  ],
+  "currentRealm": "realm-a"
+ }
+])");
+
+  ASSERT_EQ(f.transport.requests.size(), 1u);
+  const HttpRequest& sent = f.transport.requests[0];
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.url, "https://api.example.test/design/realms");
+  EXPECT_EQ(sent.body, "");
+  EXPECT_FALSE(sent.timeout.has_value());
+  const std::vector<std::pair<std::string, std::string>> headers = {
+      {"Authorization", "jwt-of-test-login"},
+      {"apikey", "apikey-of-test-login"},
+      {"Accept", "application/json"},
+      {"Content-Type", "application/json"},
+      {"User-Agent", "lumetra-ctl"}};
+  EXPECT_EQ(sent.headers, headers);
+}
+
+TEST(SetNewConfigFile, RealmDiscoveryOutcomes) {
+  struct Case {
+    const char* name;
+    Result<HttpResponse> answer;
+    std::string out_before_banner;
+    std::vector<std::string> realms;
+  };
+  const Case cases[] = {
+      {"list with the file's realm",
+       HttpResponse{200, R"([{"name":"x"},{"name":"realm-a"}])"},
+       "",
+       {"x", "realm-a"}},
+      {"list without the file's realm",
+       HttpResponse{200, R"([{"name":"x"},{"id":"y"}])"},
+       "",
+       {"x", ""}},
+      {"error status with a list body still counts",
+       HttpResponse{500, R"([{"name":"z"}])"},
+       "",
+       {"z"}},
+      {"error status with a message",
+       HttpResponse{401, R"({"message":"denied"})"},
+       "",
+       {"realm-a"}},
+      {"empty list", HttpResponse{200, "[]"}, "", {"realm-a"}},
+      {"null body", HttpResponse{200, "null"}, "", {"realm-a"}},
+      {"not JSON", HttpResponse{200, "<html>"}, "", {"realm-a"}},
+      {"list of texts", HttpResponse{200, R"(["realm-a"])"}, "", {"realm-a"}},
+      {"transport failure",
+       Error("Get \"http://127.0.0.1:9/design/realms\": connection refused",
+             ErrorKind::kConnectionRefused),
+       "Error making request: Get \"http://127.0.0.1:9/design/realms\": connection refused\n",
+       {"realm-a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportFixture f;
+    f.transport.answer = c.answer;
+    EXPECT_EQ(f.Import(f.File({})), -1);
+    EXPECT_EQ(f.out.str(), c.out_before_banner + Banner("account-0"));
+    std::vector<Configuration> accounts = f.Accounts();
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].available_realms, c.realms);
+    EXPECT_EQ(accounts[0].current_realm, "realm-a");
+  }
+}
+
+TEST(SetNewConfigFile, EndpointWithControlCharacterIsNotSent) {
+  ImportFixture f;
+  PlaintextFields fields;
+  fields.endpoint = "http://127.0.0.1:1\r\nX: y";
+  EXPECT_EQ(f.Import(f.File(fields)), -1);
+  EXPECT_TRUE(f.transport.requests.empty());
+  EXPECT_EQ(f.out.str(),
+            "Error creating request: parse \"http://127.0.0.1:1\\r\\nX: y/design/realms\": invalid "
+            "control character in URL\n" +
+                Banner("account-0"));
+}
+
+TEST(SetNewConfigFile, GeneratedAuthIdsFollowTheHighestAccountNumber) {
+  struct Case {
+    std::vector<std::string> existing;
+    std::string next;
+  };
+  const Case cases[] = {
+      {{"account-3", "account-10"}, "account-11"},
+      {{"account-0", "team-a"}, "account-1"},
+      {{"team-a", "account-x"}, "account-0"},
+      {{"account-7abc", "account--2"}, "account-8"},
+      {{"account-+4"}, "account-5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    ImportFixture f;
+    f.ctx.config_dir = f.root.path() + "/";
+    std::vector<Configuration> stored;
+    for (const std::string& id : c.existing) {
+      Configuration account;
+      account.jwt = "jwt-" + id;
+      account.auth_id = id;
+      account.active = true;
+      stored.push_back(account);
+    }
+    ASSERT_FALSE(WriteAccounts(f.ctx.config_dir, stored));
+    EXPECT_EQ(f.Import(f.File({})), -1);
+    EXPECT_EQ(f.out.str(), Banner(c.next));
+    std::vector<Configuration> accounts = f.Accounts();
+    ASSERT_EQ(accounts.size(), c.existing.size() + 1);
+    for (std::size_t i = 0; i < c.existing.size(); ++i) EXPECT_FALSE(accounts[i].active);
+    EXPECT_TRUE(accounts.back().active);
+    EXPECT_EQ(accounts.back().auth_id, c.next);
+  }
+}
+
+TEST(SetNewConfigFile, RefusesATokenOrAuthIdAlreadyStored) {
+  ImportFixture f;
+  const std::string first = f.File({}, "first.json");
+  ASSERT_EQ(f.Import(first, "team-a"), -1);
+  const std::string stored = f.AccountFile();
+
+  f.out.str("");
+  EXPECT_EQ(f.Import(first), -1);
+  EXPECT_EQ(f.out.str(),
+            "Error: Configuration with this JWT already exists with auth ID 'team-a'\n");
+  EXPECT_EQ(f.AccountFile(), stored);
+
+  PlaintextFields second;
+  second.jwt = "another-token";
+  f.out.str("");
+  EXPECT_EQ(f.Import(f.File(second, "second.json"), "team-a"), -1);
+  EXPECT_EQ(f.out.str(), "Error: auth ID 'team-a' is already in use\n");
+  EXPECT_EQ(f.AccountFile(), stored);
+
+  f.out.str("");
+  EXPECT_EQ(f.Import(f.File(second, "second.json"), "team-b"), -1);
+  EXPECT_EQ(f.out.str(), Banner("team-b"));
+  EXPECT_EQ(f.err.str(), "");
+}
+
+TEST(SetNewConfigFile, StopsWithStatusTwoOnStandardError) {
+  struct Case {
+    const char* name;
+    std::function<std::string(ImportFixture&)> file;
+    std::string err;
+  };
+  auto plaintext_file = [](const std::string& plaintext) {
+    return [plaintext](ImportFixture& f) {
+      const std::string path = f.root.File("plain.json");
+      testsupport::WriteFile(path, testsupport::EncryptedConfigFile(plaintext, f.keys));
+      return path;
+    };
+  };
+  auto raw_file = [](const std::string& content) {
+    return [content](ImportFixture& f) {
+      const std::string path = f.root.File("raw.json");
+      testsupport::WriteFile(path, content);
+      return path;
+    };
+  };
+  PlaintextFields fractional;
+  fractional.timestamp = "17.5";
+  PlaintextFields text_time;
+  text_time.timestamp = "\"1700000000\"";
+  const Case cases[] = {
+      {"timestamp with a fraction", plaintext_file(testsupport::PlaintextConfigJson(fractional)),
+       "failed to parse plaintext configuration: "},
+      {"timestamp as a text", plaintext_file(testsupport::PlaintextConfigJson(text_time)),
+       "failed to parse plaintext configuration: "},
+      {"plaintext not JSON", plaintext_file("jwt=abc"),
+       "failed to parse plaintext configuration: "},
+      {"not an encrypted file", raw_file("hello"), "ciphertext too short\n"},
+      {"data not a text", raw_file(R"({"data": 5})"), "ciphertext too short\n"},
+      {"payload of another key",
+       raw_file(testsupport::EncryptedFileText(testsupport::Base64(std::string(200, 'x')))),
+       "cipher: message authentication failed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportFixture f;
+    EXPECT_EQ(f.Import(c.file(f)), 2);
+    EXPECT_EQ(f.out.str(), "");
+    EXPECT_EQ(f.err.str().rfind(c.err, 0), 0u) << f.err.str();
+    EXPECT_EQ(f.err.str().back(), '\n');
+    EXPECT_TRUE(f.transport.requests.empty());
+    EXPECT_FALSE(testsupport::FileExists(f.ctx.config_dir));
+  }
+}
+
+TEST(SetNewConfigFile, ReadsTheDataKeyInAnyLetterCase) {
+  ImportFixture f;
+  const std::string payload = testsupport::Base64(
+      testsupport::EncryptPayload(testsupport::PlaintextConfigJson({}), f.keys));
+  const std::string path = f.root.File("upper.json");
+  testsupport::WriteFile(path, testsupport::EncryptedFileText(payload, "DaTa"));
+  EXPECT_EQ(f.Import(path), -1);
+  EXPECT_EQ(f.out.str(), Banner("account-0"));
+}
+
+TEST(SetNewConfigFile, MissingFileAndUnwritableDirectory) {
+  ImportFixture f;
+  EXPECT_EQ(f.Import(f.root.File("absent.json")), -1);
+  EXPECT_EQ(f.out.str(), "File " + f.root.File("absent.json") + " does not exist\n");
+  EXPECT_TRUE(f.transport.requests.empty());
+
+  f.out.str("");
+  testsupport::WriteFile(f.root.File("plain-file"), "x");
+  f.ctx.config_dir = f.root.File("plain-file") + "/cfg/";
+  EXPECT_EQ(f.Import(f.File({})), -1);
+  EXPECT_EQ(f.out.str(), "Error writing configuration file: mkdir " + f.root.File("plain-file") +
+                             ": not a directory\n");
+}
+
+}  // namespace
+}  // namespace lumetra::config
