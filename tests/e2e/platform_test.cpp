@@ -74,7 +74,7 @@ TEST_F(PlatformTest, RequestCarriesExactlyTheCredentialHeadersAndEmail) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, kTable);
   ASSERT_EQ(RealmRequests().size(), 1u);
-  const RecordedRequest& request = RealmRequests()[0];
+  const RecordedRequest request = RealmRequests()[0];
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.path, kRealmPath);
   EXPECT_EQ(request.query, "lumetra-ctl-email=user%40example.com");

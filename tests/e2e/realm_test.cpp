@@ -30,8 +30,8 @@ TEST_F(RealmTest, TableAndAlias) {
                FakeResponse{200, R"({"id": "3f2a", "name": "Produção", "description": "",
                                      "companyName": "ACME", "licenseTotal": 0})"});
   const char* kExpected =
-      "REALM     REALM-ID   DESCRIPTION   LICENSE\n"
-      "---       ---        ---           ---\n"
+      "REALM      REALM-ID   DESCRIPTION   LICENSE\n"
+      "---        ---        ---           ---\n"
       "Produção   3f2a       -             0\n";
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"get", "realm"}, {"get", "realms"}, {"get", "realm", "ignored", "words"}}) {
