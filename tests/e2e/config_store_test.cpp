@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testsupport::ConfigHome;
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::RunResult;
+using testsupport::WriteFile;
+
+constexpr const char* kVersion2 = "{\n \"version\": \"2.0\"\n}";
+constexpr const char* kNoConfiguration =
+    "No configuration found, please configure the credentials with the command: lumetractl "
+    "config set\n";
+constexpr const char* kWarning = "Warning: Failed to update config structure: ";
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// What `version` prints when the store needs nothing done.
+std::string VersionLine() {
+  ConfigHome settled;
+  settled.Prepare();
+  return settled.Run({"version"}).out;
+}
+
+TEST(ConfigStoreRunTest, EmptyDirectoryGetsTheVersionFileOnly) {
+  ConfigHome home;
+  std::filesystem::create_directories(home.config_dir());
+  RunResult result = home.Run({"version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, VersionLine());
+  EXPECT_EQ(result.out.find("Warning"), std::string::npos);
+  EXPECT_EQ(Entries(home.config_dir()), std::set<std::string>{".config_version"});
+  EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
+  struct stat info {};
+  ASSERT_EQ(stat((home.config_dir() + ".config_version").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(ConfigStoreRunTest, MissingDirectoryWarnsOnEveryRunAndIsNotCreated) {
+  ConfigHome home;
+  const std::string expected = std::string(kWarning) + "Failed to create version file: open " +
+                               home.config_dir() + ".config_version: no such file or directory\n";
+  for (int run = 0; run < 2; ++run) {
+    RunResult result = home.Run({"version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected + VersionLine());
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_FALSE(FileExists(home.config_dir()));
+
+  RunResult guarded = home.Run({"get", "deployment"});
+  EXPECT_EQ(guarded.status, 1);
+  EXPECT_EQ(guarded.out, expected + kNoConfiguration);
+}
+
+TEST(ConfigStoreRunTest, ZeroByteFileWarnsAndCountsAsNoAccount) {
+  ConfigHome home;
+  home.WriteAccounts("");
+  for (int run = 0; run < 2; ++run) {
+    RunResult result = home.Run({"get", "deployment"});
+    EXPECT_EQ(result.status, 1);
+    const std::string prefix = std::string(kWarning) +
+                               "failed to migrate from accountId to authId: Error parsing config "
+                               "file: ";
+    ASSERT_EQ(result.out.substr(0, prefix.size()), prefix) << result.out;
+    std::size_t line_end = result.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_GT(line_end, prefix.size()) << "the decoder's message is missing";
+    EXPECT_EQ(result.out.substr(line_end + 1), kNoConfiguration);
+  }
+  EXPECT_EQ(ReadFile(home.account_file()), "");
+  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+}
+
+TEST(ConfigStoreRunTest, FileThatIsNotJsonIsNeverRewritten) {
+  ConfigHome home;
+  std::filesystem::create_directories(home.config_dir());
+  WriteFile(home.account_file(), "jwt = secret\n");
+  RunResult result = home.Run({"version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find(kWarning), std::string::npos) << result.out;
+  EXPECT_EQ(ReadFile(home.account_file()), "jwt = secret\n");
+  EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
+}
+
+TEST(ConfigStoreRunTest, FirstOfTwoInactiveAccountsIsMarkedActive) {
+  ConfigHome home;
+  home.WriteAccounts(R"([
+ {"jwt": "a", "apikey": "k", "email": "a@example.com", "timestamp": 1, "endpoint": "http://127.0.0.1:1",
+  "active": false, "authId": "account-0", "availableRealms": ["r"], "currentRealm": "r"},
+ {"jwt": "b", "apikey": "l", "email": "b@example.com", "timestamp": 2, "endpoint": "http://127.0.0.1:1",
+  "active": false, "authId": "account-1", "availableRealms": ["s"], "currentRealm": "s"}
+])");
+  RunResult result = home.Run({"version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, VersionLine());
+  nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[0]["active"], true);
+  EXPECT_EQ(accounts[1]["active"], false);
+  EXPECT_EQ(accounts[1]["currentRealm"], "s");
+  struct stat info {};
+  ASSERT_EQ(stat(home.account_file().c_str(), &info), 0);
+  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+}
+
+TEST(ConfigStoreRunTest, OldLayoutWithoutVersionFileKeepsRealmsAndActiveMark) {
+  ConfigHome home;
+  std::filesystem::create_directories(home.config_dir());
+  WriteFile(home.account_file(), R"([
+ {"jwt": "a", "apikey": "k", "email": "a@example.com", "timestamp": 1, "endpoint": "http://x", "realmName": "r0", "current": false},
+ {"jwt": "b", "apikey": "l", "email": "b@example.com", "timestamp": 2, "endpoint": "http://y", "realmName": "r1", "current": true}
+])");
+  RunResult result = home.Run({"version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, VersionLine());
+  EXPECT_EQ(ReadFile(home.account_file()), R"([
+ {
+  "jwt": "a",
+  "apikey": "k",
+  "email": "a@example.com",
+  "timestamp": 1,
+  "endpoint": "http://x",
+  "active": false,
+  "authId": "account-0",
+  "availableRealms": [
+   "r0"
+  ],
+  "currentRealm": "r0"
+ },
+ {
+  "jwt": "b",
+  "apikey": "l",
+  "email": "b@example.com",
+  "timestamp": 2,
+  "endpoint": "http://y",
+  "active": true,
+  "authId": "account-1",
+  "availableRealms": [
+   "r1"
+  ],
+  "currentRealm": "r1"
+ }
+])");
+  EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
+}
+
+TEST(ConfigStoreRunTest, IntermediateLayoutIsRewrittenWithAuthIds) {
+  ConfigHome home;
+  home.WriteAccounts(
+      R"([{"jwt":"a","active":true,"accountId":"account-5","currentRealm":"r"},{"jwt":"b"}])");
+  RunResult result = home.Run({"version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, VersionLine()) << "the ID migration is silent";
+  nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
+  EXPECT_EQ(accounts[0]["authId"], "account-5");
+  EXPECT_EQ(accounts[1]["authId"], "account-6");
+  EXPECT_FALSE(accounts[0].contains("accountId"));
+}
+
+TEST(ConfigStoreRunTest, ConcurrentRunsLeaveAWholeFile) {
+  ConfigHome home;
+  home.WriteAccounts(R"([{"jwt":"a","authId":"account-0"},{"jwt":"b","authId":"account-1"}])");
+  std::vector<std::thread> runs;
+  std::vector<int> statuses(8, -1);
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    runs.emplace_back([&, i] { statuses[i] = home.Run({"version"}).status; });
+  }
+  for (std::thread& run : runs) run.join();
+  for (int status : statuses) EXPECT_EQ(status, 0);
+  nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[0]["active"], true);
+  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+}
+
+}  // namespace
