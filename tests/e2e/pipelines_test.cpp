@@ -92,11 +92,12 @@ TEST_F(PipelinesTest, ListingSendsTheSearchQueryOfItsFlags) {
       {{"-a", "--show-versions"},
        std::string("disabled=true&includeHistory=true&") + kEmail + defaults_tail},
       {{"--project-name", "My Project"},
-       std::string("disabled=false&includeHistory=false&") + kEmail + defaults_tail +
-           "&projectIdOrName=My+Project"},
+       std::string("disabled=false&includeHistory=false&") + kEmail +
+           "&name=&page=0&projectIdOrName=My+Project&versionMajor=&versionMinor="},
       {{"--project-id", "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c"},
-       std::string("disabled=false&includeHistory=false&") + kEmail + defaults_tail +
-           "&projectIdOrName=0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c"},
+       std::string("disabled=false&includeHistory=false&") + kEmail +
+           "&name=&page=0&projectIdOrName=0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c&versionMajor=&"
+           "versionMinor="},
   };
   platform_.On("GET", kSearchPath, FakeResponse{200, Page(kOrders, true, 1, 1, 0)});
   for (const Case& c : cases) {

@@ -83,7 +83,7 @@ TEST_F(ProjectsTest, JsonModePrintsTheListWithSortedKeys) {
 TEST_F(ProjectsTest, NoProjectsAvailableAlsoInJsonMode) {
   for (const char* body : {"[]", "{}", "null", "<html>"}) {
     platform_.On("GET", kProjectsPath, FakeResponse{200, body});
-    for (const char* flag : {"-n=", "-o"}) {
+    for (const char* flag : {"--name=", "-o"}) {
       RunResult result = Run({"get", "project", flag});
       EXPECT_EQ(result.status, 0) << body;
       EXPECT_EQ(result.out, "No projects available\n") << body << " " << flag;
