@@ -148,6 +148,13 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
     ctx.out << "Deployment created\n";
     return;
   }
+  if (deployment.id.empty()) {
+    // Polling without an ID would list the whole environment and judge its last deployment,
+    // which may be another one: never report that as this deployment's outcome.
+    Fail(ctx,
+         "Deployment created, but the platform's answer does not name its ID: cannot wait for it",
+         1);
+  }
   WaitForDeployment(ctx, options.realm, options.environment, deployment.id);
 }
 

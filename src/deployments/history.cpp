@@ -113,7 +113,10 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
   ctx.out << "Page: " << page << "\n"
           << "Size: " << size << "\n"
           << "Total element: " << history.total_elements << "\n"
-          << "Total Pages: " << history.total_pages - 1 << "\n\n";
+          << "Total Pages: "
+          // Wrap-around arithmetic: an absurd page count cannot overflow.
+          << static_cast<std::int64_t>(static_cast<std::uint64_t>(history.total_pages) - 1)
+          << "\n\n";
   output::Values rows;
   for (const DeploymentHistoryElement& entry : history.content) rows.push_back(HistoryRow(entry));
   (void)output::PrintValues(ctx.out, HistoryHeaders(), rows, {}, false);

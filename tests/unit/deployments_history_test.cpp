@@ -88,6 +88,8 @@ TEST_F(HistoryTest, PageNumbersAndEmptyPages) {
   const std::vector<Case> cases = {
       {3, R"({"totalElements": 5, "totalPages": 1, "content": []})", "page=2",
        "Page: 3\nSize: 20\nTotal element: 5\nTotal Pages: 0\n\n"},
+      {2, R"({"totalElements": 1, "totalPages": -9223372036854775808})", "page=1",
+       "Page: 2\nSize: 20\nTotal element: 1\nTotal Pages: 9223372036854775807\n\n"},
       {1, R"({"totalElements": 0, "totalPages": 0, "content": []})", "page=0",
        "No resources found.\n"},
       {1, "garbage", "page=0", "No resources found.\n"},

@@ -168,6 +168,29 @@ TEST_F(WaitTest, CreationWithWaitPollsTheNewDeployment) {
   EXPECT_TRUE(EndsWith(Out(), "\nSuccessful deployment\n")) << Out();
 }
 
+TEST_F(WaitTest, CreationWithoutAnIdInTheAnswerDoesNotWatchAnotherDeployment) {
+  const std::string design = "/design/realms/realm-a/pipelines/pipe-1";
+  transport_.On("GET", design + "/check", HttpResponse{200, R"({"hasAnalysis": false})"});
+  transport_.On("GET", design + "/configurations/environment", HttpResponse{200, "[]"});
+  transport_.On("PUT", design + "/configurations/replicas", HttpResponse{200, ""});
+  transport_.On("PUT", design + "/configurations/actualConsumers/10", HttpResponse{200, ""});
+  transport_.On("POST", "/runtime/realms/realm-a/deployments", HttpResponse{201, ""});
+  // Were the list polled, its last (other) deployment would look finished.
+  transport_.On("GET", "/runtime/realms/realm-a/deployments",
+                HttpResponse{200, "[" + Poll("NEW", "1/1").body + "]"});
+  CreateDeploymentOptions options;
+  options.pipeline_id = "pipe-1";
+  options.environment = "test";
+  options.size = "SMALL";
+  options.replicas = "1";
+  options.wait = true;
+  EXPECT_EQ(Run([&] { CreateDeployment(ctx_, options); }), 1);
+  EXPECT_EQ(Sent().size(), 5u);
+  EXPECT_EQ(Out(),
+            "Deployment created, but the platform's answer does not name its ID: cannot wait for "
+            "it\n");
+}
+
 TEST(TerminalWriter, WritesOnlyToATerminal) {
   std::ostringstream piped;
   output::TerminalWriter off(piped, false);
