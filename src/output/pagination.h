@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "util/context.h"
 #include "util/error.h"
@@ -33,9 +34,11 @@ MaybeError PaginatePages(Context& ctx, std::int64_t initial_page, std::int64_t s
 
 // Browses pages from the keyboard: "a" previous, "s" next, "q" quit. `initial_page` is one-based.
 // Returns the argument errors before fetching anything, or the input error that ended the loop.
+// `fetch` may be any callable taking (page, size, args); Args is deduced from `args`.
 template <class Args>
 MaybeError PaginateResults(Context& ctx, std::int64_t initial_page, std::int64_t size,
-                           const Args& args, const PaginatedFunction<Args>& fetch) {
+                           const Args& args,
+                           const std::type_identity_t<PaginatedFunction<Args>>& fetch) {
   return PaginatePages(ctx, initial_page, size, [&](std::int64_t page, std::int64_t page_size) {
     return fetch(page, page_size, args);
   });

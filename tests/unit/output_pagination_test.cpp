@@ -48,7 +48,12 @@ Session Paginate(const std::string& input, std::int64_t initial_page = 1, std::i
   listing.reported_total = reported_total;
   listing.out = &out;
   Session run;
-  run.error = PaginateResults<Args>(ctx, initial_page, size, Args{"who"}, listing.Fetch());
+  // A plain lambda is accepted: Args is deduced from the arguments record.
+  PaginatedFunction<Args> fetch = listing.Fetch();
+  run.error = PaginateResults(ctx, initial_page, size, Args{"who"},
+                              [&](std::int64_t page, std::int64_t page_size, const Args& args) {
+                                return fetch(page, page_size, args);
+                              });
   run.out = out.str();
   run.fetched = listing.fetched;
   EXPECT_EQ(err.str(), "");
