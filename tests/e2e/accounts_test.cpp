@@ -556,4 +556,43 @@ TEST_F(AccountsTest, NoSecretLeavesTheAccountFile) {
   }
 }
 
+TEST_F(AccountsTest, DiscoveryOverHttpsVerifiesTheCertificate) {
+  home_.Prepare();
+  std::unique_ptr<FakePlatform> https = FakePlatform::Https();
+  https->On("GET", kRealmsPath, FakeResponse{200, R"([{"name":"secure-realm"}])"});
+  PlaintextFields fields;
+  fields.endpoint = https->url();
+  const std::string file = ConfigFile(fields);
+
+  // Without the test certificate as a trust anchor the discovery fails and the import goes on.
+  RunResult untrusted = Import(file);
+  EXPECT_EQ(untrusted.status, 0);
+  ASSERT_EQ(untrusted.out.rfind("Error making request: ", 0), 0u) << untrusted.out;
+  EXPECT_TRUE(untrusted.out.ends_with("\n" + Banner("account-0"))) << untrusted.out;
+  EXPECT_NE(AccountFile().find("\"availableRealms\": [\n   \"realm-a\"\n  ]"), std::string::npos);
+
+  ASSERT_EQ(Run({"config", "delete", "-a", "account-0"}).status, 0);
+  RunResult trusted =
+      Run({"config", "set", "-f", file, "-s", keys_.secret_key, "-k", keys_.auth_key},
+          {{"SSL_CERT_FILE", https->cert_file()}});
+  EXPECT_EQ(trusted.out, Banner("account-0"));
+  EXPECT_NE(AccountFile().find("\"availableRealms\": [\n   \"secure-realm\"\n  ]"),
+            std::string::npos);
+}
+
+TEST_F(AccountsTest, DirectoryThatCannotBeCreated) {
+  const std::string blocker = files_.File("blocker");
+  testsupport::WriteFile(blocker, "not a directory");
+  ServeRealms(R"([{"name":"realm-a"}])");
+  RunResult result =
+      Run({"config", "set", "-f", ConfigFile(), "-s", keys_.secret_key, "-k", keys_.auth_key},
+          {{"LUMETRACTL_PATH", blocker + "/cfg"}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out.ends_with("\nError writing configuration file: mkdir " + blocker +
+                                   ": not a directory\n"))
+      << result.out;
+  EXPECT_EQ(result.out.find("Configuration completed"), std::string::npos);
+}
+
 }  // namespace
