@@ -112,12 +112,6 @@ class LimitedSax {
 
   const std::string& error() const { return error_; }
 
- private:
-  bool TooDeep() {
-    error_ = "exceeded max depth";
-    return false;
-  }
-
   // nlohmann's text, without its "[json.exception.parse_error.N] " tag; the two faults seen
   // most (an empty or cut answer, an HTML page) in plainer words.
   static std::string Describe(std::string_view what, const std::string& last_token) {
@@ -137,6 +131,12 @@ class LimitedSax {
     return message;
   }
 
+ private:
+  bool TooDeep() {
+    error_ = "exceeded max depth";
+    return false;
+  }
+
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
   bool numbers_as_doubles_;
   std::size_t depth_ = 0;
@@ -151,8 +151,8 @@ Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
   bool ok = false;
   try {
     ok = Json::sax_parse(text.begin(), text.end(), &sax);
-  } catch (const std::exception& fault) {
-    return Error(fault.what());
+  } catch (const nlohmann::detail::exception& fault) {
+    return Error(LimitedSax::Describe(fault.what(), ""));
   }
   if (!ok || !sax.error().empty()) {
     return Error(sax.error().empty() ? std::string("invalid JSON") : sax.error());

@@ -180,6 +180,18 @@ TEST(JsonDecode, NestedMismatchNamesThePathAndListsOfRecords) {
   ASSERT_FALSE(not_list);
   EXPECT_EQ(not_list.error().message(), "cannot decode object into a list of Inner");
 
+  Configuration wrong_shapes;
+  MaybeError shape_error = DecodeRecordPartial(R"({"inner": "text", "items": {}, "jwt": "kept"})",
+                                               "Configuration", wrong_shapes);
+  ASSERT_TRUE(shape_error);
+  EXPECT_EQ(shape_error->message(),
+            "cannot decode string into field Configuration.inner of type object");
+  EXPECT_EQ(wrong_shapes.jwt, "kept");
+
+  Result<std::vector<Inner>> bad_item = DecodeList<Inner>(R"([{"name": "a"}, 7])", "Inner");
+  ASSERT_FALSE(bad_item);
+  EXPECT_EQ(bad_item.error().message(), "cannot decode number into value of type Inner");
+
   Result<Configuration> not_object = DecodeRecord<Configuration>("[1]", "Configuration");
   ASSERT_FALSE(not_object);
   EXPECT_EQ(not_object.error().message(), "cannot decode array into value of type Configuration");
