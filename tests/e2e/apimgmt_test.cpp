@@ -98,7 +98,8 @@ TEST_F(ApiMgmtTest, UrlAsTableAndAsItsOwnObject) {
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(table.out, "API-URL\n---\nhttps://api.example/v1?a=1&b=<2>\n");
   auto json = Run({"get", "api-mgmt-url", "-o"});
-  EXPECT_EQ(json.out, "{\n  \"ApiUrl\": \"https://api.example/v1?a=1\\u0026b=\\u003c2\\u003e\"\n}\n");
+  EXPECT_EQ(json.out,
+            "{\n  \"ApiUrl\": \"https://api.example/v1?a=1\\u0026b=\\u003c2\\u003e\"\n}\n");
   EXPECT_EQ(platform_.RequestsWithoutVersionChecks()[0].query,
             "environment=prod&lumetra-ctl-email=user%40example.com");
 }
@@ -123,9 +124,10 @@ TEST_F(ApiMgmtTest, ListingPagesFromThePageIndex) {
                 "environment=prod&lumetra-ctl-email=user%40example.com&page=1&search=s+v",
                 "environment=prod&lumetra-ctl-email=user%40example.com&page=2&search=s+v",
                 "environment=prod&lumetra-ctl-email=user%40example.com&page=3&search=s+v"}));
-  EXPECT_TRUE(result.out.starts_with("USERNAME   CREATED-AT\n---        ---\nsvc        2024-01-02\n"
-                                     "\n2/3\n" +
-                                     std::string(kPrompt)))
+  EXPECT_TRUE(
+      result.out.starts_with("USERNAME   CREATED-AT\n---        ---\nsvc        2024-01-02\n"
+                             "\n2/3\n" +
+                             std::string(kPrompt)))
       << result.out;
   EXPECT_NE(result.out.find("No credentials found\n\n3/0\n"), std::string::npos) << result.out;
 }

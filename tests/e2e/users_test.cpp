@@ -36,8 +36,7 @@ class UsersTest : public ::testing::Test {
   void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
 
   testsupport::RunResult Run(const std::vector<std::string>& args, const std::string& input) {
-    testsupport::RunOptions options =
-        home_.Options({{"LUMETRACTL_API_HOST", platform_.url()}});
+    testsupport::RunOptions options = home_.Options({{"LUMETRACTL_API_HOST", platform_.url()}});
     options.stdin_text = input;
     return testsupport::RunLumetractl(args, options);
   }
@@ -75,9 +74,8 @@ TEST_F(UsersTest, ThreeColumnsWhenTheParameterIsUnknown) {
 TEST_F(UsersTest, FiveColumnsWhenTheRealmHasAnIdentityProvider) {
   platform_.On("GET", kSearchPath, FakeResponse{200, UsersPage(1, true, true, kAna + "," + kBob)});
   platform_.On("GET", kParameterPath, FakeResponse{200, R"({"value":"true"})"});
-  auto result = Run({"get", "users", "--search", "a b&c", "--archived", "-p", "3", "--size",
-                     "5"},
-                    "q\n");
+  auto result =
+      Run({"get", "users", "--search", "a b&c", "--archived", "-p", "3", "--size", "5"}, "q\n");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("NAME       EMAIL             STATUS         AUTHENTICATION-RULE   "
                             "AUTHORIZATION\n"),
@@ -156,11 +154,7 @@ TEST_F(UsersTest, FailuresEndWithStatusOne) {
   };
   const std::vector<Case> cases = {
       {"no users", {"get", "users"}, {200, UsersPage(0, true, true, "")}, {}, "No users found\n"},
-      {"undecodable page",
-       {"get", "users"},
-       {200, "<html>"},
-       {},
-       "Error unmarshaling JSON: "},
+      {"undecodable page", {"get", "users"}, {200, "<html>"}, {}, "Error unmarshaling JSON: "},
       {"search refused",
        {"get", "users"},
        {401, "{}"},
