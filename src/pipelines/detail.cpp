@@ -38,7 +38,7 @@ void PrintFlowSpec(Context& ctx, const std::string& body) {
   }
   if (!spec->is_object() && !spec->is_null()) {
     ctx.out << "Error unmarshalling flowSpec: cannot decode " << json::KindName(*spec)
-            << " into an object\n";
+            << " into value of type object\n";
     return;
   }
   (void)output::PrintJson(ctx.out, *spec);
