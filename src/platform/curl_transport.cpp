@@ -51,8 +51,6 @@ class CurlTransport : public HttpTransport {
     if (MaybeError unsafe = CheckHeaders(request)) return *unsafe;
     if (MaybeError failed = Open()) return *failed;
     const CurlApi& api = *api_;
-    // A reset clears the options of the previous request but keeps its open connections.
-    api.easy_reset(handle_);
 
     HeaderList headers(api);
     if (!BuildHeaders(request, headers)) return Error("cannot send the request: out of memory");
@@ -82,11 +80,17 @@ class CurlTransport : public HttpTransport {
     SetMethodAndBody(request);
 
     CURLcode code = api.easy_perform(handle_);
-    if (code != CURLE_OK) return Failure(request, code, error_text);
-    HttpResponse response;
-    api.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = std::move(body);
-    return response;
+    Result<HttpResponse> result = HttpResponse{};
+    if (code != CURLE_OK) {
+      result = Failure(request, code, error_text);
+    } else {
+      api.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &result->status);
+      result->body = std::move(body);
+    }
+    // Clears this request's options (the handle must keep no pointer into this call's buffers)
+    // but keeps the open connections for the next request.
+    api.easy_reset(handle_);
+    return result;
   }
 
  private:
