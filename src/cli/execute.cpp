@@ -21,7 +21,10 @@ namespace {
 // "[a b c]": a list written as its items separated by spaces inside brackets.
 std::string Bracketed(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
-  return "[" + lumetra::util::Join(names, " ") + "]";
+  std::string text = "[";
+  text += lumetra::util::Join(names, " ");
+  text += "]";
+  return text;
 }
 
 bool IsSet(Command& command, const std::string& name) {

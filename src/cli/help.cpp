@@ -109,7 +109,8 @@ std::string FlagUsages(std::vector<Flag*> flags) {
     left_parts.push_back(std::move(left));
   }
   std::string text;
-  const std::string continuation = "\n" + std::string(widest + 3, ' ');
+  std::string continuation(widest + 4, ' ');
+  continuation[0] = '\n';
   for (std::size_t i = 0; i < flags.size(); ++i) {
     const std::string& left = left_parts[i];
     text += left + std::string(widest + 3 - left.size(), ' ');
