@@ -6,6 +6,7 @@
 
 int main() {
   httplib::Server server;
+  server.set_tcp_nodelay(true);
   server.Get("/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check",
              [](const httplib::Request&, httplib::Response& res) {
                res.set_content(R"({"hasAnalysis": false})", "application/json");

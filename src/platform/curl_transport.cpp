@@ -1,5 +1,6 @@
 #include "platform/curl_transport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -72,7 +73,9 @@ class CurlTransport : public HttpTransport {
     if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
       api.easy_setopt(handle_, CURLOPT_CAPATH, dir);
     }
-    long timeout_ms = request.timeout ? static_cast<long>(request.timeout->count()) : 0L;
+    // 0 is curl's "no limit"; a given limit is at least one millisecond.
+    long timeout_ms =
+        request.timeout ? std::max(1L, static_cast<long>(request.timeout->count())) : 0L;
     api.easy_setopt(handle_, CURLOPT_TIMEOUT_MS, timeout_ms);
     api.easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.get());
     api.easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &AppendBody);

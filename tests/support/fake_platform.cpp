@@ -130,6 +130,7 @@ FakePlatform::FakePlatform(bool https) : impl_(std::make_unique<Impl>()) {
   if (!server.is_valid()) throw std::runtime_error("fake platform: server setup failed");
   server.new_task_queue = [&impl] { return new CountingQueue(impl.connections); };
   server.set_keep_alive_max_count(1000);
+  server.set_tcp_nodelay(true);
 
   auto serve = [&impl](const httplib::Request& req, httplib::Response& res) {
     impl.Serve(req, res);
