@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <thread>
 
 #include "platform/curl_transport.h"
@@ -17,11 +18,12 @@ namespace {
 using testsupport::FakePlatform;
 using testsupport::FakeResponse;
 
-// A listening socket on 127.0.0.1 that answers one connection with 200 "{}" and keeps the raw
-// request head, so header lines can be checked exactly as they were sent.
-class RawCapture {
+// A listening socket on 127.0.0.1 that answers one connection per scripted answer, in order,
+// closing each after its answer, and keeps the raw request heads, so header lines can be checked
+// exactly as they were sent.
+class RawServer {
  public:
-  RawCapture() {
+  explicit RawServer(std::vector<std::string> answers) : answers_(std::move(answers)) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -30,37 +32,56 @@ class RawCapture {
     socklen_t length = sizeof(address);
     getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
-    listen(listener_, 1);
+    listen(listener_, 16);
     thread_ = std::thread([this] { Serve(); });
   }
-  ~RawCapture() {
+  ~RawServer() {
+    shutdown(listener_, SHUT_RDWR);
     thread_.join();
     close(listener_);
   }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/p"; }
-  // The request head; valid once the transport's Send has returned.
-  const std::string& head() const { return head_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The request heads received; complete once the transport's Send has returned.
+  std::vector<std::string> heads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
+  }
 
  private:
   void Serve() {
-    int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) return;
-    char buffer[4096];
-    while (head_.find("\r\n\r\n") == std::string::npos) {
-      ssize_t got = read(connection, buffer, sizeof(buffer));
-      if (got <= 0) break;
-      head_.append(buffer, static_cast<size_t>(got));
+    for (const std::string& answer : answers_) {
+      int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      std::string head;
+      char buffer[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        ssize_t got = read(connection, buffer, sizeof(buffer));
+        if (got <= 0) break;
+        head.append(buffer, static_cast<size_t>(got));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heads_.push_back(head);
+      }
+      (void)!write(connection, answer.data(), answer.size());
+      close(connection);
     }
-    const char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
-    (void)!write(connection, kAnswer, sizeof(kAnswer) - 1);
-    close(connection);
   }
 
+  std::vector<std::string> answers_;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
-  std::string head_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> heads_;
 };
+
+const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+
+std::string RedirectTo(const std::string& location) {
+  return "HTTP/1.1 302 Found\r\nLocation: " + location +
+         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
 
 HttpRequest Get(const std::string& url) {
   HttpRequest request;
@@ -70,8 +91,8 @@ HttpRequest Get(const std::string& url) {
 }
 
 TEST(CurlTransportTest, SendsExactlyTheGivenHeadersEmptyValuesIncluded) {
-  RawCapture capture;
-  HttpRequest request = Get(capture.url() + "?a=%40");
+  RawServer server({kOk});
+  HttpRequest request = Get(server.origin() + "/p?a=%40");
   request.headers = {{"apikey", ""},
                      {"Authorization", "jwt token"},
                      {"Content-Type", "application/json"},
@@ -80,16 +101,36 @@ TEST(CurlTransportTest, SendsExactlyTheGivenHeadersEmptyValuesIncluded) {
   ASSERT_TRUE(response) << response.error().message();
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body, "{}");
-  std::string host = capture.url().substr(7, capture.url().size() - 9);
-  EXPECT_EQ(capture.head(),
+  ASSERT_EQ(server.heads().size(), 1u);
+  EXPECT_EQ(server.heads()[0],
             "GET /p?a=%40 HTTP/1.1\r\n"
             "Host: " +
-                host +
+                server.origin().substr(7) +
                 "\r\n"
                 "apikey:\r\n"
                 "Authorization: jwt token\r\n"
                 "Content-Type: application/json\r\n"
                 "User-Agent: lumetra-ctl\r\n\r\n");
+}
+
+TEST(CurlTransportTest, FollowsUpToTenRedirects) {
+  for (int redirects : {1, 10}) {
+    std::vector<std::string> answers;
+    for (int i = 0; i < redirects; ++i) answers.push_back(RedirectTo("/hop" + std::to_string(i)));
+    answers.push_back(kOk);
+    RawServer server(answers);
+    Result<HttpResponse> response = NewCurlTransport()->Send(Get(server.origin() + "/start"));
+    ASSERT_TRUE(response) << redirects << ": " << response.error().message();
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(server.heads().size(), static_cast<size_t>(redirects + 1));
+    EXPECT_EQ(server.heads().back().rfind("GET /hop" + std::to_string(redirects - 1) + " ", 0), 0u);
+  }
+  std::vector<std::string> endless(11, RedirectTo("/again"));
+  RawServer server(endless);
+  Result<HttpResponse> response = NewCurlTransport()->Send(Get(server.origin() + "/start"));
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().kind(), ErrorKind::kPlain);
+  EXPECT_EQ(server.heads().size(), 11u);
 }
 
 TEST(CurlTransportTest, RefusesLineBreaksInHeadersWithoutSending) {
