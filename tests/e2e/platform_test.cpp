@@ -3,10 +3,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -274,6 +277,24 @@ TEST_F(HttpsPlatformTest, AcceptedWithTheCertificateInSslCertFile) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kTable);
   EXPECT_EQ(platform_->connections(), 1);
+}
+
+TEST_F(HttpsPlatformTest, AcceptedWithTheCertificateInSslCertDir) {
+  // A trust directory holds certificates under the hash of their subject name.
+  FILE* pem = std::fopen(platform_->cert_file().c_str(), "r");
+  ASSERT_NE(pem, nullptr);
+  X509* cert = PEM_read_X509(pem, nullptr, nullptr, nullptr);
+  std::fclose(pem);
+  ASSERT_NE(cert, nullptr);
+  char hash_name[32];
+  std::snprintf(hash_name, sizeof(hash_name), "%08lx.0", X509_subject_name_hash(cert));
+  X509_free(cert);
+  testsupport::TempDir trust;
+  testsupport::WriteFile(trust.File(hash_name), testsupport::ReadFile(platform_->cert_file()));
+
+  RunResult result = Run({{"SSL_CERT_FILE", std::nullopt}, {"SSL_CERT_DIR", trust.path()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kTable);
 }
 
 TEST_F(HttpsPlatformTest, RefusedWithoutTrustInTheCertificate) {
