@@ -18,7 +18,7 @@ bool Resolve(void* library, const char* name, Fn& out) {
 Result<const CurlApi*> Open() {
   static CurlApi api;
   const std::string name = CurlLibraryName();
-  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
     return Error("cannot load " + name + ", which lumetractl needs to reach the platform: " +
