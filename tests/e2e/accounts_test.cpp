@@ -419,14 +419,15 @@ TEST_F(StoredAccountsTest, FlagRulesOfUseAndDelete) {
 TEST_F(StoredAccountsTest, DeleteKeepsOneActiveAccount) {
   RunResult result = Run({"config", "delete", "-a", "B"});
   EXPECT_EQ(result.out, "Auth ID 'B' not found in configuration\n");
-  result = Run({"config", "delete", "--auth-id", "a"});
+  // The active account in the middle of three: the first remaining one becomes active.
+  result = Run({"config", "delete", "--auth-id", "b"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Configuration with auth ID 'a' deleted\n");
-  EXPECT_EQ(Summary(), "b:dev* c:rc ");
-  Run({"config", "use", "-a", "c"});
+  EXPECT_EQ(result.out, "Configuration with auth ID 'b' deleted\n");
+  EXPECT_EQ(Summary(), "a:ra* c:rc ");
+  // An inactive one: the active account stays.
   EXPECT_EQ(Run({"config", "delete", "-a", "c"}).out, "Configuration with auth ID 'c' deleted\n");
-  EXPECT_EQ(Summary(), "b:dev* ");
-  EXPECT_EQ(Run({"config", "delete", "-a", "b"}).out, "Configuration with auth ID 'b' deleted\n");
+  EXPECT_EQ(Summary(), "a:ra* ");
+  EXPECT_EQ(Run({"config", "delete", "-a", "a"}).out, "Configuration with auth ID 'a' deleted\n");
   EXPECT_EQ(AccountFile(), "[]");
 
   // With no account left every command reports its own message and ends with status 0.
