@@ -99,6 +99,21 @@ TEST(Printer, DoublesDifferBetweenTableAndJson) {
   EXPECT_EQ(Print(headers, values, {}, true).text, "[\n  {\n    \"n\": 1000000\n  }\n]\n");
 }
 
+TEST(Printer, GenericPlatformNumbersAreDoubles) {
+  Result<Json> parsed = json::ParseGeneric(R"({"big": 12345678901234567890, "n": 7, "z": 0})");
+  ASSERT_TRUE(parsed);
+  Value row;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) row[it.key()] = it.value();
+  const Headers headers = {{{"big", "BIG"}}, {{"n", "N"}}, {{"z", "Z"}}};
+  EXPECT_EQ(Print(headers, {row}).text,
+            "BIG                      N     Z\n"
+            "---                      ---   ---\n"
+            "1.2345678901234567e+19   7     -\n");
+  std::ostringstream out;
+  EXPECT_FALSE(PrintJson(out, *parsed));
+  EXPECT_EQ(out.str(), "{\n  \"big\": 12345678901234567000,\n  \"n\": 7,\n  \"z\": 0\n}\n");
+}
+
 TEST(Printer, EmptyInputs) {
   Printed no_rows = Print({{{"k", "K"}}}, {});
   ASSERT_TRUE(no_rows.error);
