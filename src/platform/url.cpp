@@ -139,8 +139,8 @@ Result<RequestUrl> ParseRequestUrl(std::string_view url) {
   std::size_t authority_end = url.find_first_of("/?#", authority_start);
   if (authority_end == std::string_view::npos) authority_end = url.size();
   std::string_view authority = url.substr(authority_start, authority_end - authority_start);
-  std::string_view host = authority.substr(
-      authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+  std::size_t at = authority.rfind('@');
+  std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
   if (host.empty() || host.front() == ':') return Unparseable(url, "missing host");
   if (host.find(' ') != std::string_view::npos) return Unparseable(url, "invalid host");
 
