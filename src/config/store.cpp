@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,8 +48,9 @@ struct HeldLock {
   int fd = -1;
   int holders = 0;
 };
-std::map<std::string, HeldLock>& HeldLocks() {
-  static std::map<std::string, HeldLock> locks;
+using LockKey = std::pair<unsigned long long, unsigned long long>;
+std::map<LockKey, HeldLock>& HeldLocks() {
+  static std::map<LockKey, HeldLock> locks;
   return locks;
 }
 
@@ -95,19 +97,32 @@ MaybeError WriteAccounts(const std::string& config_dir,
                              output::WriteJson(list, output::JsonLayout::kAccountFile));
 }
 
-AccountFileLock::AccountFileLock(const std::string& config_dir) : dir_(config_dir) {
-  HeldLock& held = HeldLocks()[dir_];
-  if (held.holders++ > 0) return;
-  held.fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (held.fd < 0) return;
-  while (flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+AccountFileLock::AccountFileLock(const std::string& config_dir) {
+  int fd = open(config_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // no directory: nothing to guard, and nothing is created
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return;
+  }
+  key_ = {static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino)};
+  counted_ = true;
+  HeldLock& held = HeldLocks()[key_];
+  if (held.holders++ > 0) {
+    close(fd);  // already locked by this process: a second lock would wait for ourselves
+    return;
+  }
+  held.fd = fd;
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
 }
 
 AccountFileLock::~AccountFileLock() {
-  auto found = HeldLocks().find(dir_);
+  if (!counted_) return;
+  auto found = HeldLocks().find(key_);
   if (found == HeldLocks().end() || --found->second.holders > 0) return;
-  if (found->second.fd >= 0) close(found->second.fd);  // closing releases the lock
+  close(found->second.fd);  // closing releases the lock
   HeldLocks().erase(found);
 }
 

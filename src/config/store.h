@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/configuration.h"
@@ -41,7 +42,9 @@ class AccountFileLock {
   AccountFileLock& operator=(const AccountFileLock&) = delete;
 
  private:
-  std::string dir_;
+  // The directory's identity (device, inode), so that two spellings of one path share a lock.
+  std::pair<unsigned long long, unsigned long long> key_{};
+  bool counted_ = false;
 };
 
 // The active account (the first active one; with none active, the first account is marked active

@@ -72,6 +72,7 @@ TEST(AccountFileLockTest, HoldsTheDirectoryAgainstOtherProcesses) {
     AccountFileLock outer(dir);
     {
       AccountFileLock inner(dir);  // nesting in one process never waits
+      AccountFileLock respelled(temp.path() + "/./");
       EXPECT_TRUE(locked_elsewhere());
     }
     EXPECT_TRUE(locked_elsewhere()) << "the inner lock released the outer one";
