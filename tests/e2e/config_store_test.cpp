@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/encrypted_config.h"
+#include "support/fake_platform.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
@@ -189,6 +191,50 @@ TEST(ConfigStoreRunTest, ConcurrentRunsLeaveAWholeFile) {
   nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
   ASSERT_EQ(accounts.size(), 2u);
   EXPECT_EQ(accounts[0]["active"], true);
+  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+}
+
+// Several imports at once: each run reads, adds and writes under the directory lock, so every
+// account arrives, each with its own auth ID.
+TEST(ConfigStoreRunTest, ConcurrentImportsLoseNoAccount) {
+  ConfigHome home;
+  home.Prepare();
+  testsupport::FakePlatform platform;
+  platform.On("GET", "/design/realms", testsupport::FakeResponse{200, R"([{"name":"realm-a"}])"});
+  testsupport::TempDir files;
+  const testsupport::ConfigKeys keys = testsupport::NewConfigKeys();
+  constexpr int kRuns = 6;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kRuns; ++i) {
+    testsupport::PlaintextFields fields;
+    fields.email = "user" + std::to_string(i) + "@example.com";
+    fields.jwt = "jwt-" + std::to_string(i);
+    fields.endpoint = platform.url();
+    paths.push_back(files.File("login" + std::to_string(i) + ".json"));
+    WriteFile(paths.back(),
+              testsupport::EncryptedConfigFile(testsupport::PlaintextConfigJson(fields), keys));
+  }
+  std::vector<std::thread> runs;
+  std::vector<int> statuses(kRuns, -1);
+  for (int i = 0; i < kRuns; ++i) {
+    runs.emplace_back([&, i] {
+      statuses[i] =
+          home.Run({"config", "set", "-f", paths[i], "-s", keys.secret_key, "-k", keys.auth_key})
+              .status;
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  for (int status : statuses) EXPECT_EQ(status, 0);
+
+  nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
+  ASSERT_EQ(accounts.size(), static_cast<std::size_t>(kRuns)) << accounts.dump(1);
+  std::set<std::string> emails, ids;
+  for (const auto& account : accounts) {
+    emails.insert(account["email"].get<std::string>());
+    ids.insert(account["authId"].get<std::string>());
+  }
+  EXPECT_EQ(emails.size(), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kRuns));
   EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
 }
 
