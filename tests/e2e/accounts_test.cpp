@@ -277,14 +277,11 @@ TEST_F(AccountsTest, AuthIdsDuplicatesAndMissingFile) {
   EXPECT_EQ(result.out, Banner("my team"));
   RunResult view = Run({"config", "list"});
   EXPECT_EQ(std::count(view.out.begin(), view.out.end(), '\n'), 6);  // header and 5 accounts
-  // Only the new account is active.
-  std::size_t active = 0;
-  for (std::size_t at = view.out.find("true\n"); at != std::string::npos;
-       at = view.out.find("true\n", at + 1)) {
-    ++active;
-  }
-  EXPECT_EQ(active, 1u);
-  EXPECT_NE(view.out.find("my team"), std::string::npos);
+  // Only the new account, the last line, is active.
+  const std::size_t last_line = view.out.rfind('\n', view.out.size() - 2) + 1;
+  EXPECT_EQ(view.out.substr(last_line, 7), "my team");
+  EXPECT_TRUE(view.out.ends_with("true\n"));
+  EXPECT_EQ(view.out.find("true\n"), view.out.size() - 5);
 
   result = Import(files_.File("absent.json"));
   EXPECT_EQ(result.status, 0);
