@@ -5,35 +5,17 @@
 #include <string>
 #include <utility>
 
+#include "util/strings.h"
+
 namespace lumetra::json {
 namespace {
 
 constexpr std::size_t kMaxDepth = 10000;
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when the byte there starts none.
+// Length of the valid UTF-8 sequence at text[i], or 0 when the byte there starts none.
 std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) return 1;
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, value = b0 & 0x1F, minimum = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, value = b0 & 0x0F, minimum = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, value = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
+  const util::DecodedRune rune = util::DecodeRune(text, i);
+  return rune.valid ? rune.length : 0;
 }
 
 // The platform may send texts that are not valid UTF-8; such bytes read as U+FFFD instead of

@@ -127,7 +127,11 @@ Result<TimeWindow> parseDate(util::TimePoint now, const std::string& from, const
 }
 
 MaybeError validateDate(util::TimePoint now, TimeWindow& window) {
-  if (window.start < now - kLongestLookBack) {
+  // Seven calendar days are 169 hours in the week after summer time ends; the limit stretches
+  // with them so that a week asked for in days (the default window included) is never refused.
+  const util::TimePoint limit =
+      std::min(now - kLongestLookBack, util::AddCalendarDays(now, -7) - std::chrono::minutes(1));
+  if (window.start < limit) {
     return Error("from date should be at most 7 days back from today");
   }
   if (window.start > now) return Error("date should be in the past");

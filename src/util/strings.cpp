@@ -6,39 +6,21 @@
 namespace lumetra::util {
 namespace {
 
-// Decodes one UTF-8 sequence at text[i]; returns the code point and its length, or
-// (0xFFFD, 1) for an invalid byte.
-std::pair<char32_t, std::size_t> DecodeRune(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, value = b0 & 0x1F, minimum = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, value = b0 & 0x0F, minimum = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, value = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return {0xFFFD, 1};
-  }
-  if (i + length > text.size()) return {0xFFFD, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return {0xFFFD, 1};
-  }
-  return {value, length};
-}
-
 bool IsSpace(char32_t c) {
   switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
     case 0x3000:
       return true;
     default:
@@ -55,17 +37,31 @@ void AppendEscaped(std::string& out, char32_t c, std::size_t length, std::string
     return;
   }
   switch (c) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
+    case '\a':
+      out += "\\a";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\v':
+      out += "\\v";
+      return;
+    default:
+      break;
   }
-  if (c == 0xFFFD && length == 1 && raw.size() == 1 &&
-      static_cast<unsigned char>(raw[0]) >= 0x80) {
+  if (c == 0xFFFD && length == 1 && raw.size() == 1 && static_cast<unsigned char>(raw[0]) >= 0x80) {
     std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned char>(raw[0]));
     out += buffer;
   } else if (c < 0x20 || c == 0x7F) {
@@ -81,10 +77,38 @@ void AppendEscaped(std::string& out, char32_t c, std::size_t length, std::string
 
 }  // namespace
 
+DecodedRune DecodeRune(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const DecodedRune invalid{0xFFFD, 1, false};
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) return {b0, 1, true};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2, value = b0 & 0x1F, minimum = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3, value = b0 & 0x0F, minimum = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4, value = b0 & 0x07, minimum = 0x10000;
+  } else {
+    return invalid;
+  }
+  if (i + length > text.size()) return invalid;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return invalid;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return invalid;
+  }
+  return {value, length, true};
+}
+
 std::string Quote(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
-    auto [c, length] = DecodeRune(text, i);
+    auto [c, length, valid] = DecodeRune(text, i);
     AppendEscaped(out, c, length, text.substr(i, length), '"');
     i += length;
   }
@@ -118,13 +142,13 @@ std::string QuoteRune(char32_t c) {
 std::string TrimSpace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    auto [c, length] = DecodeRune(text, begin);
+    auto [c, length, valid] = DecodeRune(text, begin);
     if (!IsSpace(c)) break;
     begin += length;
   }
   std::size_t end = begin;
   for (std::size_t i = begin; i < text.size();) {
-    auto [c, length] = DecodeRune(text, i);
+    auto [c, length, valid] = DecodeRune(text, i);
     i += length;
     if (!IsSpace(c)) end = i;
   }
@@ -206,7 +230,7 @@ std::optional<std::int64_t> AccountNumber(std::string_view auth_id) {
 
 std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++count) i += DecodeRune(text, i).second;
+  for (std::size_t i = 0; i < text.size(); ++count) i += DecodeRune(text, i).length;
   return count;
 }
 

@@ -31,6 +31,15 @@ std::optional<std::int64_t> ParseLeadingInt(std::string_view text);
 // The number N of a text "account-N" (see ParseLeadingInt), or empty.
 std::optional<std::int64_t> AccountNumber(std::string_view auth_id);
 
+// The code point that starts at text[i] and its length in bytes; a byte that starts no valid
+// UTF-8 sequence gives {U+FFFD, 1, false}.
+struct DecodedRune {
+  char32_t value;
+  std::size_t length;
+  bool valid;
+};
+DecodedRune DecodeRune(std::string_view text, std::size_t i);
+
 // Number of code points of a UTF-8 text (an invalid byte counts as one).
 std::size_t CodePointCount(std::string_view text);
 

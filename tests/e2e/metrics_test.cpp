@@ -225,19 +225,19 @@ TEST_F(MetricsTest, CalendarDaysAcrossTheEndOfSummerTime) {
   ExpectEndsNow(end);
   EXPECT_NEAR(static_cast<double>(end - start), 6.0 * kDay + 3600, 1.0) << zone;
 
-  // A week of 169 hours is longer than the 7 days and 1 minute allowed.
-  const std::size_t sent_before = MetricsRequests().size();
-  for (const char* week : {"7d", "last 7 days"}) {
-    RunResult refused = Run({"--relative-date", week}, zone);
-    EXPECT_EQ(refused.status, 0);
-    EXPECT_EQ(refused.out, "from date should be at most 7 days back from today\n") << zone;
+  // A week of 169 hours is still a week: the limit follows the calendar, so neither a week asked
+  // for in days nor the default window is refused in that week.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--relative-date", "7d"},
+        std::vector<std::string>{"--relative-date", "last 7 days"}, std::vector<std::string>{}}) {
+    RunResult week = Run(args, zone);
+    EXPECT_EQ(week.status, 0) << week.out;
+    EXPECT_EQ(week.out.rfind("NAME", 0), 0u) << zone << week.out;
+    std::tie(start, end) = SentWindow();
+    EXPECT_NEAR(static_cast<double>(end - start), 7.0 * kDay + 3600, 1.0) << zone;
   }
-  EXPECT_EQ(MetricsRequests().size(), sent_before);
-
-  // The default window is 7 calendar days too, so it is refused in that week as well.
-  RunResult plain = Run({}, zone);
-  EXPECT_EQ(plain.out, "from date should be at most 7 days back from today\n");
-  EXPECT_EQ(MetricsRequests().size(), sent_before);
+  RunResult eight = Run({"--relative-date", "8d"}, zone);
+  EXPECT_EQ(eight.out, "from date should be at most 7 days back from today\n");
 
   // Hours stay exact.
   RunResult hours = Run({"--relative-date", "168h"}, zone);

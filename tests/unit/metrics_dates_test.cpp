@@ -105,12 +105,15 @@ TEST_F(MetricsDatesTest, DaysAreCalendarDaysInLocalTime) {
   EXPECT_EQ(kNow - spring->start, hours(167));
   EXPECT_FALSE(validateDate(kNow, *spring).has_value());
 
-  // ... and back on 2024-11-03: a week of 169 hours, longer than the limit, so it is refused.
+  // ... and back on 2024-11-03: a week of 169 hours. The limit stretches with the calendar, so
+  // the week is accepted, while a start one minute before it is still refused.
   const TimePoint november = Utc(2024, 11, 5, 15, 30, 0);
   Result<TimeWindow> autumn = parseDate(november, "", "", "last 7 days");
   ASSERT_TRUE(autumn.ok());
   EXPECT_EQ(november - autumn->start, hours(169));
-  MaybeError refused = validateDate(november, *autumn);
+  EXPECT_FALSE(validateDate(november, *autumn).has_value());
+  TimeWindow too_far{autumn->start - std::chrono::minutes(1) - std::chrono::seconds(1), november};
+  MaybeError refused = validateDate(november, too_far);
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->message(), "from date should be at most 7 days back from today");
   // Hours stay exact durations.
