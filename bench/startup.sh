@@ -24,21 +24,43 @@ int main() { std::cout << "hello 1.1.0\n"; return 0; }
 CPP
 g++ -std=c++20 -O3 -o "$work/hello" "$work/hello.cpp"
 
-# A configuration directory at the current layout with one account, so every run does the usual
-# start-up work (layout check, account load) and nothing is written.
-mkdir -p "$work/cfg"
-printf '{"version":"2.0"}' > "$work/cfg/.config_version"
-printf '[{"jwt":"j","apikey":"k","email":"e@example.com","timestamp":0,"endpoint":"https://127.0.0.1:1","active":true,"authId":"account-0","availableRealms":["r"],"currentRealm":"r"}]' \
-    > "$work/cfg/config.json"
-chmod 600 "$work/cfg/config.json"
-export LUMETRACTL_PATH="$work/cfg/" HOME="$work"
+# Two configuration directories at the current layout: one without accounts, one with an account
+# in the account-file form. The start-up hook does its usual work in both.
+mkdir -p "$work/empty" "$work/account"
+for dir in "$work/empty" "$work/account"; do
+    printf '{\n "version": "2.0"\n}' > "$dir/.config_version"
+done
+cat > "$work/account/config.json" <<'JSON'
+[
+ {
+  "jwt": "j",
+  "apikey": "k",
+  "email": "e@example.com",
+  "timestamp": 0,
+  "endpoint": "https://127.0.0.1:1",
+  "active": true,
+  "authId": "account-0",
+  "availableRealms": [
+   "r"
+  ],
+  "currentRealm": "r"
+ }
+]
+JSON
+chmod 600 "$work/account/config.json"
+export HOME="$work"
 
-hyperfine --shell=none --warmup 50 --min-runs 300 --export-csv "$work/times.csv" \
-    --command-name "one-line C++ program" "$work/hello" \
-    --command-name "lumetractl version" "$LUMETRACTL version" \
-    --command-name "lumetractl info" "$LUMETRACTL info"
+# Every command goes through env(1), the baseline included, so the comparison stays fair.
+hyperfine --shell=none --warmup 30 --min-runs 200 --export-csv "$work/times.csv" \
+    --command-name "one-line C++ program" "env LUMETRACTL_PATH=$work/empty/ $work/hello" \
+    --command-name "version (no account)" "env LUMETRACTL_PATH=$work/empty/ $LUMETRACTL version" \
+    --command-name "info (no account)" "env LUMETRACTL_PATH=$work/empty/ $LUMETRACTL info" \
+    --command-name "version (one account)" "env LUMETRACTL_PATH=$work/account/ $LUMETRACTL version" \
+    --command-name "info (one account)" "env LUMETRACTL_PATH=$work/account/ $LUMETRACTL info"
 
 echo
-awk -F, 'NR == 2 { base = $2 }
-         NR > 2  { printf "%-22s %8.3f ms  %.2fx the one-line program\n", $1, $2 * 1000, $2 / base }
-         NR == 2 { printf "%-22s %8.3f ms\n", $1, $2 * 1000 }' "$work/times.csv"
+printf '%-22s %10s %10s  %s\n' "" "mean" "min" "ratio of means (of minimums)"
+awk -F, 'NR == 2 { base = $2; base_min = $7 }
+         NR >= 2 { printf "%-22s %7.3f ms %7.3f ms", $1, $2 * 1000, $7 * 1000
+                   if (NR > 2) printf "  %.2fx (%.2fx)", $2 / base, $7 / base_min
+                   printf "\n" }' "$work/times.csv"
