@@ -84,6 +84,8 @@ std::string FormatJsonDouble(double value) {
 }
 
 std::string FormatPlainDouble(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   const ShortestDigits d = Decompose(value);
   const int exponent = d.digits == "0" ? 0 : d.point - 1;
   if (exponent < -4 || exponent >= 6) return Exponent(d, 2);

@@ -95,6 +95,9 @@ TEST(JsonWriter, PlainDoubleForms) {
       {1e100, "1e+100"},
       {2.5e-100, "2.5e-100"},
       {0.1, "0.1"},
+      {std::nan(""), "NaN"},
+      {std::numeric_limits<double>::infinity(), "+Inf"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatPlainDouble(c.value), c.text) << c.text;
 }
