@@ -43,6 +43,71 @@ bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
   return true;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at text[i], or -1 when there is none.
+int EscapedUnit(std::string_view text, std::size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const int digit = HexDigit(text[k]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool IsHighSurrogate(int unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(int unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A "\uD800" escape without its partner (services that cut texts by UTF-16 units send them)
+// reads as U+FFFD instead of failing the whole answer. Returns false when there is none.
+bool ReplaceLoneSurrogates(std::string_view text, std::string& out) {
+  bool in_string = false;
+  bool replaced = false;
+  std::size_t copied = 0;  // text before this index is already in `out` (once replacing)
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      if (c == '"') in_string = true;
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    const int unit = EscapedUnit(text, i);
+    if (unit < 0) {
+      ++i;  // another escape: skip the escaped character
+      continue;
+    }
+    if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(text, i + 6))) {
+      i += 11;
+      continue;
+    }
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      if (!replaced) out.reserve(text.size());
+      replaced = true;
+      out.append(text.substr(copied, i - copied));
+      out += "\\ufffd";
+      copied = i + 6;
+    }
+    i += 5;
+  }
+  if (replaced) out.append(text.substr(copied));
+  return replaced;
+}
+
 // Builds the DOM through nlohmann's own builder while limiting the nesting depth, optionally
 // turning every number into a double, and keeping the first fault as our own message.
 class LimitedSax {
@@ -128,6 +193,8 @@ class LimitedSax {
 Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
   std::string cleaned;
   if (ReplaceInvalidUtf8(text, cleaned)) text = cleaned;
+  std::string without_lone_surrogates;
+  if (ReplaceLoneSurrogates(text, without_lone_surrogates)) text = without_lone_surrogates;
   Json result;
   LimitedSax sax(result, numbers_as_doubles);
   bool ok = false;

@@ -86,5 +86,35 @@ TEST(JsonParse, InvalidUtf8InTextsReadsAsReplacementCharacter) {
             "b\xEF\xBF\xBD");
 }
 
+TEST(JsonParse, EscapedSurrogateWithoutItsPartnerReadsAsReplacementCharacter) {
+  struct Case {
+    std::string text;
+    std::string value;
+  };
+  const Case cases[] = {
+      {R"("cut \ud83d")", "cut \xEF\xBF\xBD"},
+      {R"("\ud83dA")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {R"("\ude00x")",
+       "\xEF\xBF\xBD"
+       "x"},
+      {R"("\ud83d\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\\ud83d")", "\\ud83d"},  // an escaped backslash, then plain text
+  };
+  for (const Case& c : cases) {
+    for (auto parse : {&Parse, &ParseGeneric}) {
+      Result<Json> parsed = parse(R"({"name": )" + c.text + R"(, "k\ud800": 1})");
+      ASSERT_TRUE(parsed) << c.text << ": " << parsed.error().message();
+      EXPECT_EQ((*parsed)["name"].get<std::string>(), c.value) << c.text;
+      EXPECT_TRUE(parsed->contains("k\xEF\xBF\xBD")) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumetra::json
