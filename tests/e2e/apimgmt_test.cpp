@@ -132,6 +132,22 @@ TEST_F(ApiMgmtTest, ListingPagesFromThePageIndex) {
   EXPECT_NE(result.out.find("No credentials found\n\n3/0\n"), std::string::npos) << result.out;
 }
 
+TEST_F(ApiMgmtTest, ListingStopsAtTheFirstAndLastOfTheReportedPages) {
+  platform_.On("GET", kCredentialsPath,
+               FakeResponse{200, R"({"content":[{"username":"svc","creationDate":"d"}],)"
+                                 R"("totalPages":3})"});
+  // previous on the first page, next twice to the third, next on the last page, quit
+  auto result = Run({"get", "amc"}, "a\ns\ns\ns\nq\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> pages;
+  for (const RecordedRequest& r : platform_.RequestsWithoutVersionChecks()) {
+    std::size_t at = r.query.find("page=");
+    ASSERT_NE(at, std::string::npos) << r.query;
+    pages.push_back(r.query.substr(at + 5, r.query.find('&', at) - at - 5));
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"0", "0", "1", "2", "2"}));
+}
+
 TEST_F(ApiMgmtTest, ListingJsonAndFailures) {
   platform_.On("GET", kCredentialsPath,
                FakeResponse{200, R"({"totalPages":1,"content":[{"username":"u","b":1.5}]})"});
