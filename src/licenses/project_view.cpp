@@ -61,7 +61,9 @@ output::Headers ProjectHeaders(const std::string& plan_name) {
 Result<output::Values> ProjectRows(const std::string& realm, const ProjectsResponse& projects) {
   output::Values rows;
   for (const json::Json& project : projects.projects_information.projects) {
-    output::Value row = {{"Realm", realm}};
+    // The row always holds the project's "name"; a project without one has a null cell, which
+    // the table shows as "-" and JSON as null.
+    output::Value row = {{"Realm", realm}, {"ProjectName", nullptr}};
     if (project.is_object()) {
       if (auto name = project.find("name"); name != project.end()) {
         row["ProjectName"] = AsGeneric(*name);

@@ -154,6 +154,7 @@ TEST_F(LicensesTest, ByProject) {
             "    \"UsedLicensesTest\": \"0\"\n"
             "  },\n"
             "  {\n"
+            "    \"ProjectName\": null,\n"
             "    \"Realm\": \"realm-a\",\n"
             "    \"TotalPipelines\": \"0\",\n"
             "    \"UsedLicensesProd\": \"0\",\n"

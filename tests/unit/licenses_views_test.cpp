@@ -122,7 +122,7 @@ TEST(ProjectView, UsagesCutTowardZeroAsTextsWithHeadersByModel) {
   EXPECT_EQ(ProjectHeaders("Pipeline Based Model")[4].begin()->second, "USED-PROD-LICENSES");
   EXPECT_EQ(ProjectHeaders("Unbundle Based Model")[4].begin()->second, "USED-PROD-RTU");
 
-  // JSON: exactly the row's keys; the second project has no name at all.
+  // JSON: exactly the row's keys; the second project has no name, so its cell is null.
   EXPECT_EQ(Table(ProjectHeaders(projects.plan_name), *rows, true),
             "[\n"
             "  {\n"
@@ -133,6 +133,7 @@ TEST(ProjectView, UsagesCutTowardZeroAsTextsWithHeadersByModel) {
             "    \"UsedLicensesTest\": \"0\"\n"
             "  },\n"
             "  {\n"
+            "    \"ProjectName\": null,\n"
             "    \"Realm\": \"realm-a\",\n"
             "    \"TotalPipelines\": \"0\",\n"
             "    \"UsedLicensesProd\": \"7\",\n"
