@@ -253,6 +253,110 @@ TEST(MigrationFailureTest, FailedOldConversionWritesNoVersionFile) {
   EXPECT_EQ(ReadFile(dir + ".config_version"), kVersion2);
 }
 
+// Runs `step` in a child process whose files may not grow beyond `file_size_limit` bytes (0: no
+// limit); returns what it printed and its error message ("" for none).
+struct StepOutcome {
+  std::string out;
+  std::string error;
+};
+StepOutcome RunInChild(const std::string& dir, rlim_t file_size_limit,
+                       MaybeError (*step)(Context&)) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {"", "pipe failed"};
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::ostringstream out, err;
+    std::istringstream in;
+    Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+    MaybeError failed = step(ctx);
+    const std::string report = out.str() + '\0' + (failed ? failed->message() : "");
+    (void)!write(pipe_fds[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  const std::size_t split = report.find('\0');
+  if (split == std::string::npos) return {report, "no report from the child"};
+  return {report.substr(0, split), report.substr(split + 1)};
+}
+
+MaybeError RunUpdateConfigStructure(Context& ctx) {
+  return UpdateConfigStructure(ctx);
+}
+MaybeError RunEnsureAllConfigsHaveAuthId(Context& ctx) {
+  return EnsureAllConfigsHaveAuthId(ctx);
+}
+
+struct FailureCase {
+  const char* name;
+  std::optional<std::string> version;   // nullopt: absent
+  std::optional<std::string> accounts;  // nullopt: absent; kDirectory: a directory in its place
+  rlim_t file_size_limit;
+  MaybeError (*step)(Context&);
+  std::string message;  // "<dir>" stands for the configuration directory
+};
+
+constexpr const char* kDirectory = "(a directory)";
+constexpr const char* kIntermediate = R"([{"jwt":"a","accountId":"account-1","currentRealm":"r"}])";
+
+TEST(MigrationFailureTest, EachStepNamesItsFailure) {
+  const FailureCase cases[] = {
+      {"version file that cannot be rewritten, no account file", R"({"version":"1.0"})",
+       std::nullopt, 8, RunUpdateConfigStructure,
+       "Failed to update version file: write <dir>.config_version: file too large"},
+      {"version file that cannot be rewritten, later layout", R"({"version":"1.0"})", kIntermediate,
+       8, RunUpdateConfigStructure,
+       "Failed to update version file: write <dir>.config_version: file too large"},
+      {"unreadable account file at version 2.0", kVersion2, kDirectory, 0, RunUpdateConfigStructure,
+       "failed to migrate from accountId to authId: Error reading config file: read "
+       "<dir>config.json: is a directory"},
+      {"unreadable account file at version 1.0", R"({"version":"1.0"})", kDirectory, 0,
+       RunUpdateConfigStructure,
+       "Error reading config file: read <dir>config.json: is a directory"},
+      {"intermediate layout that cannot be rewritten", kVersion2, kIntermediate, 64,
+       RunUpdateConfigStructure,
+       "failed to migrate from accountId to authId: Error writing updated config: write "
+       "<dir>config.json: file too large"},
+      {"auth IDs that cannot be written", kVersion2, R"([{"jwt":"a"}])", 64,
+       RunEnsureAllConfigsHaveAuthId,
+       "Error writing config file: write <dir>config.json: file too large"},
+      {"auth IDs of an unreadable file", kVersion2, kDirectory, 0, RunEnsureAllConfigsHaveAuthId,
+       "Error reading config file: read <dir>config.json: is a directory"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const std::string dir = temp.path() + "/";
+    if (c.version) WriteFile(dir + ".config_version", *c.version);
+    if (c.accounts && *c.accounts == kDirectory) {
+      std::filesystem::create_directory(dir + "config.json");
+    } else if (c.accounts) {
+      WriteFile(dir + "config.json", *c.accounts);
+    }
+    StepOutcome outcome = RunInChild(dir, c.file_size_limit, c.step);
+    std::string expected = c.message;
+    expected.replace(expected.find("<dir>"), 5, dir);
+    EXPECT_EQ(outcome.error, expected);
+    EXPECT_EQ(outcome.out, "") << "nothing is printed on failure";
+    if (c.version) {
+      EXPECT_EQ(ReadFile(dir + ".config_version"), *c.version);
+    }
+    if (c.accounts && *c.accounts != kDirectory) {
+      EXPECT_EQ(ReadFile(dir + "config.json"), *c.accounts);
+    }
+  }
+}
+
 TEST(EnsureAuthIdTest, FillsGapsAfterTheHighestNumberAndSaysSo) {
   TempDir temp;
   const std::string dir = temp.path() + "/";
