@@ -181,8 +181,13 @@ MaybeError UpdateConfigStructure(Context& ctx) {
   if (IsMissing(VersionFilePath(dir))) {
     // A file of the first layout must go through its own conversion: read as a later layout it
     // would lose every account's realm and the active mark. The version file follows only once
-    // the conversion has succeeded.
-    if (LayoutOnDisk(dir) == AccountFileLayout::kOld) return ConvertOldLayout(ctx);
+    // the conversion has succeeded, and never beside an account file that cannot be read now:
+    // its layout is unknown until it can be.
+    if (const std::string account_file = AccountFilePath(dir); !IsMissing(account_file)) {
+      Result<std::string> content = ReadWholeFile(account_file);
+      if (!content) return Error::Wrap("Error reading config file: ", content.error());
+      if (RecogniseLayout(*content) == AccountFileLayout::kOld) return ConvertOldLayout(ctx);
+    }
     if (MaybeError failed = updateVersionFile(dir)) {
       return Error::Wrap("Failed to create version file: ", *failed);
     }

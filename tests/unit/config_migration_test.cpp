@@ -320,6 +320,9 @@ TEST(MigrationFailureTest, EachStepNamesItsFailure) {
       {"unreadable account file at version 2.0", kVersion2, kDirectory, 0, RunUpdateConfigStructure,
        "failed to migrate from accountId to authId: Error reading config file: read "
        "<dir>config.json: is a directory"},
+      {"unreadable account file without a version file: none is written", std::nullopt, kDirectory,
+       0, RunUpdateConfigStructure,
+       "Error reading config file: read <dir>config.json: is a directory"},
       {"unreadable account file at version 1.0", R"({"version":"1.0"})", kDirectory, 0,
        RunUpdateConfigStructure,
        "Error reading config file: read <dir>config.json: is a directory"},
@@ -350,6 +353,8 @@ TEST(MigrationFailureTest, EachStepNamesItsFailure) {
     EXPECT_EQ(outcome.out, "") << "nothing is printed on failure";
     if (c.version) {
       EXPECT_EQ(ReadFile(dir + ".config_version"), *c.version);
+    } else {
+      EXPECT_FALSE(FileExists(dir + ".config_version"));
     }
     if (c.accounts && *c.accounts != kDirectory) {
       EXPECT_EQ(ReadFile(dir + "config.json"), *c.accounts);
