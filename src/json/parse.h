@@ -1,14 +1,13 @@
 #pragma once
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "util/error.h"
 
 namespace lumetra::json {
 
-using Json = nlohmann::json;                // objects keep their keys sorted (byte order)
+using Json = nlohmann::json;                 // objects keep their keys sorted (byte order)
 using OrderedJson = nlohmann::ordered_json;  // objects keep insertion order (records)
 
 // Parses one JSON text. Integers stay integers (records decode them as such). Syntax errors and
