@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
 #include "commands/tree.h"
@@ -17,10 +16,10 @@ std::vector<const cli::Command*> SortedChildren(const cli::Command& command) {
   return children;
 }
 
-// A name left-aligned and filled with spaces to `width` (a longer name is kept whole).
-std::string PadRight(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
+// Writes a name left-aligned and filled with spaces to `width` (a longer name is kept whole).
+void WritePadded(std::ostream& out, const std::string& name, std::size_t width) {
+  out << name;
+  for (std::size_t i = name.size(); i < width; ++i) out.put(' ');
 }
 
 }  // namespace
@@ -31,9 +30,12 @@ CommandPtr NewInfoCommand(Context& ctx) {
     const cli::Command* root = run.command().parent();
     ctx.out << "All commands available:\n\n";
     for (const cli::Command* command : SortedChildren(*root)) {
-      ctx.out << PadRight(command->Name(), 17) << command->short_help() << "\n";
+      WritePadded(ctx.out, command->Name(), 17);
+      ctx.out << command->short_help() << "\n";
       for (const cli::Command* sub : SortedChildren(*command)) {
-        ctx.out << "    " << PadRight(sub->Name(), 13) << sub->short_help() << "\n";
+        ctx.out << "    ";
+        WritePadded(ctx.out, sub->Name(), 13);
+        ctx.out << sub->short_help() << "\n";
       }
       ctx.out << "\n";
     }
