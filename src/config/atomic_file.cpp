@@ -102,6 +102,12 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   if (exists) {
     if (S_ISDIR(existing.st_mode)) return SystemError("open", path, EISDIR);
     mode = existing.st_mode & 07777;
+    // Most runs rewrite the account file with what it already holds; leaving it alone saves a
+    // sync to disk on every start.
+    if (S_ISREG(existing.st_mode)) {
+      Result<std::string> current = ReadWholeFile(*target);
+      if (current && *current == content) return std::nullopt;
+    }
   }
 
   TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) + ".tmp-XXXXXX");

@@ -11,7 +11,8 @@ namespace lumetra::config {
 // content, never a part of it: the content goes to a temporary file in the directory of the real
 // file (a symbolic link is followed to its target), is flushed to disk and renamed over the old
 // file. A new file gets 0600, an existing one keeps its mode. The temporary file never survives,
-// whatever fails. The directory is never created. Error messages name `path`, in the form
+// whatever fails. A file that already holds `content` is left alone. The directory is never
+// created. Error messages name `path`, in the form
 // "open <path>: no such file or directory".
 MaybeError WriteFileAtomically(const std::string& path, std::string_view content);
 
