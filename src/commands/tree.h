@@ -3,11 +3,9 @@
 #include "cli/command.h"
 #include "commands/commands.h"
 #include "util/context.h"
+#include "util/version.h"
 
 namespace lumetra::commands {
-
-// The program's version, printed by `version` and by the root's --version flag.
-inline constexpr const char* kProgramVersion = "1.1.0";
 
 // The whole command tree: the root with its start-up hook, the group commands, `info`, `version`
 // and every resource command, with the shell-completion values the program knows.

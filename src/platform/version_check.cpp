@@ -1,11 +1,10 @@
 #include "json/decode.h"
 #include "platform/request.h"
 #include "platform/settings.h"
+#include "util/version.h"
 
 namespace lumetra::platform {
 namespace {
-
-constexpr const char* kProgramVersion = "1.1.0";
 
 // The version check's answer; other members are ignored.
 struct Analysis {
