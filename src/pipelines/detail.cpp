@@ -72,7 +72,7 @@ json::OrderedJson AllSpecsDocument(const Latest& pipeline) {
   document["id"] = pipeline.old_id;
   document["version"] = VersionText(pipeline);
   document["archived"] = pipeline.disabled;
-  // The specifications are generic objects: their keys stay in sorted order.
+  // The specs are generic objects: their keys stay in sorted order.
   document["flowSpec"] = json::OrderedJson(pipeline.flow_spec);
   document["triggerSpec"] = json::OrderedJson(pipeline.trigger_spec);
   document["inSpec"] = json::OrderedJson(pipeline.in_spec);

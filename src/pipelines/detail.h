@@ -16,7 +16,7 @@ std::string PipelineUrl(const Context& ctx, std::string_view pipeline_id);
 // not an object or has no such member.
 std::string TopLevelMemberText(std::string_view body, std::string_view key);
 
-// The allspecs document: name, id, version, archived, the four specifications (null when
+// The allspecs document: name, id, version, archived, the four specs (null when
 // absent) and projectName, in that order.
 json::OrderedJson AllSpecsDocument(const Latest& pipeline);
 
@@ -25,7 +25,7 @@ output::Headers SummaryHeaders();
 output::Value SummaryRow(const Latest& pipeline);
 
 // Fetches one pipeline and prints it: the whole answer as JSON, the allspecs document, the flow
-// specification, or the summary table (the first switch set wins, in that order). A failed
+// spec, or the summary table (the first switch set wins, in that order). A failed
 // request prints its message and ends the run with status 0.
 void GetPipelineSearchById(Context& ctx, const std::string& pipeline_id, bool flowspec,
                            bool allspecs, bool as_json);

@@ -3,7 +3,7 @@
 namespace lumetra::pipelines {
 namespace {
 
-// A specification member: an object (kept with its numbers as doubles) or null. Any other kind
+// A spec member: an object (kept with its numbers as doubles) or null. Any other kind
 // leaves the field null and is reported as a mismatch, while the other members still decode.
 void SpecField(json::RecordReader& reader, std::string_view key, json::Json& out) {
   const json::Json* member = reader.Find(key);

@@ -17,7 +17,7 @@ struct Latest {
   std::string old_id;  // "id": the identifier the single-pipeline view shows
   std::int64_t version_minor = 0;
   bool disabled = false;
-  // The four specifications: an object, or null when absent. Numbers are doubles, as in any
+  // The four specs: an object, or null when absent. Numbers are doubles, as in any
   // generic platform object.
   json::Json flow_spec;
   json::Json trigger_spec;
