@@ -38,7 +38,4 @@ CommandPtr NewGetUsersCommand(Context& ctx);
 CommandPtr NewSetDeploymentCommand(Context& ctx);
 CommandPtr NewUpdateCommand(Context& ctx);
 
-// Prints "lumetractl: <path> is not available yet" on standard error and ends the run with 1.
-[[noreturn]] void NotAvailableYet(Context& ctx, const cli::Command& command);
-
 }  // namespace lumetra::commands
