@@ -107,14 +107,25 @@ MaybeError updateVersionFile(const std::string& config_dir) {
                              output::WriteJson(info, output::JsonLayout::kAccountFile));
 }
 
+namespace {
+
+// Reads the account file as a list of records of one layout, with the migration's messages.
+template <class T>
+Result<std::vector<T>> ReadAccountRecords(const std::string& path) {
+  Result<std::string> content = ReadWholeFile(path);
+  if (!content) return Error::Wrap("Error reading config file: ", content.error());
+  Result<std::vector<T>> records = json::DecodeList<T>(*content, T::kTypeName);
+  if (!records) return Error::Wrap("Error parsing config file: ", records.error());
+  return records;
+}
+
+}  // namespace
+
 MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
   const std::string path = AccountFilePath(config_dir);
   if (IsMissing(path)) return std::nullopt;
-  Result<std::string> content = ReadWholeFile(path);
-  if (!content) return Error::Wrap("Error reading config file: ", content.error());
-  Result<std::vector<ConfigWithAccountId>> records =
-      json::DecodeList<ConfigWithAccountId>(*content, ConfigWithAccountId::kTypeName);
-  if (!records) return Error::Wrap("Error parsing config file: ", records.error());
+  Result<std::vector<ConfigWithAccountId>> records = ReadAccountRecords<ConfigWithAccountId>(path);
+  if (!records) return records.error();
 
   AuthIdCounter counter;
   for (const ConfigWithAccountId& record : *records) {
@@ -151,11 +162,8 @@ MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
 MaybeError EnsureAllConfigsHaveAuthId(Context& ctx) {
   const std::string path = AccountFilePath(ctx.config_dir);
   if (IsMissing(path)) return std::nullopt;
-  Result<std::string> content = ReadWholeFile(path);
-  if (!content) return Error::Wrap("Error reading config file: ", content.error());
-  Result<std::vector<Configuration>> accounts =
-      json::DecodeList<Configuration>(*content, Configuration::kTypeName);
-  if (!accounts) return Error::Wrap("Error parsing config file: ", accounts.error());
+  Result<std::vector<Configuration>> accounts = ReadAccountRecords<Configuration>(path);
+  if (!accounts) return accounts.error();
 
   AuthIdCounter counter;
   bool complete = true;
