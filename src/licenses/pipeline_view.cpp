@@ -14,8 +14,6 @@
 namespace lumetra::licenses {
 namespace {
 
-constexpr const char* kEnvironments[] = {"test", "prod"};
-
 // Groups by project name (first appearance, answer order inside a group), then sorts the groups
 // and each group's pipelines by lower-case name. Equal lower-case names keep their order.
 std::vector<const PipelineDeployment*> SortedDeployments(
@@ -46,11 +44,12 @@ std::vector<const PipelineDeployment*> SortedDeployments(
 }  // namespace
 
 output::Headers PipelineHeaders(const std::string& plan_name) {
-  const bool licences = (ModelBit(plan_name) & kLicenseCountingMask) != 0;
+  const Plan* plan = FindPlan(plan_name);
+  const bool licences = plan != nullptr && plan->counts_licences;
   output::Headers headers = {
       {{"Realm", "REALM"}},     {{"ProjectName", "PROJECT"}}, {{"PipelineName", "PIPELINE"}},
       {{"Version", "VERSION"}}, {{"Size", "SIZE"}},           {{"Replica", "REPLICA"}}};
-  for (const char* environment : kEnvironments) {
+  for (const char* environment : kReportedEnvironments) {
     const EnvironmentNameForms e = formatEnvironmentName(environment);
     headers.push_back(
         {{"UsedLicenses" + e.capitalised, "USED-" + e.upper + (licences ? "-LICENSES" : "-RTU")}});

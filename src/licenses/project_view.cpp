@@ -11,8 +11,6 @@
 namespace lumetra::licenses {
 namespace {
 
-constexpr const char* kEnvironments[] = {"test", "prod"};
-
 // Whole numbers up to 2^53 are exact in the platform's floating-point values; sums of two stay
 // far inside 64 bits.
 constexpr double kLargestUsage = 9007199254740992.0;
@@ -47,10 +45,11 @@ json::Json AsGeneric(const json::Json& value) {
 }  // namespace
 
 output::Headers ProjectHeaders(const std::string& plan_name) {
-  const bool licences = (ModelBit(plan_name) & kLicenseCountingMask) != 0;
+  const Plan* plan = FindPlan(plan_name);
+  const bool licences = plan != nullptr && plan->counts_licences;
   output::Headers headers = {
       {{"Realm", "REALM"}}, {{"ProjectName", "PROJECT"}}, {{"TotalPipelines", "TOTAL-PIPELINES"}}};
-  for (const char* environment : kEnvironments) {
+  for (const char* environment : kReportedEnvironments) {
     const EnvironmentNameForms e = formatEnvironmentName(environment);
     headers.push_back(
         {{"UsedLicenses" + e.capitalised, "USED-" + e.upper + (licences ? "-LICENSES" : "-RTU")}});
@@ -70,7 +69,7 @@ Result<output::Values> ProjectRows(const std::string& realm, const ProjectsRespo
       }
     }
     std::int64_t total_pipelines = 0;
-    for (const char* environment : kEnvironments) {
+    for (const char* environment : kReportedEnvironments) {
       const EnvironmentNameForms e = formatEnvironmentName(environment);
       std::int64_t pipeline_usage = 0, rtu_usage = 0;
       if (project.is_object()) {

@@ -44,13 +44,25 @@ TEST_F(ModelsTest, KnownModelsPassOthersEndTheRunWithStatusZero) {
   }
 }
 
-TEST(Models, BitsAndMasks) {
-  EXPECT_EQ(ModelBit("Pipeline Based Model") & kLicenseCountingMask, 1);
-  EXPECT_EQ(ModelBit("Capacity Based Model") & kLicenseCountingMask, 8);
-  EXPECT_EQ(ModelBit("Unbundle Based Model") & kLicenseCountingMask, 0);
-  EXPECT_EQ(ModelBit("Subscription Based Model") & kSubscriptionFamilyMask, 4);
-  EXPECT_EQ(ModelBit("Unbundle Based Model") & kSubscriptionFamilyMask, 2);
-  EXPECT_EQ(ModelBit("Consumption Based Model"), 0);
+TEST(Models, PlansKnownByName) {
+  struct Case {
+    const char* name;
+    bool known;
+    const char* shown_as;
+    bool counts_licences;
+  };
+  for (const Case& c : {Case{"Pipeline Based Model", true, "Pipeline Based Model", true},
+                        Case{"Capacity Based Model", true, "Capacity Based Model", true},
+                        Case{"Unbundle Based Model", true, "Subscription Based Model", false},
+                        Case{"Subscription Based Model", true, "Subscription Based Model", false},
+                        Case{"Consumption Based Model", false, "", false},
+                        Case{"capacity based model", false, "", false}}) {
+    const Plan* plan = FindPlan(c.name);
+    ASSERT_EQ(plan != nullptr, c.known) << c.name;
+    if (plan == nullptr) continue;
+    EXPECT_EQ(plan->shown_as, c.shown_as) << c.name;
+    EXPECT_EQ(plan->counts_licences, c.counts_licences) << c.name;
+  }
 }
 
 TEST(Models, EnvironmentNameForms) {
