@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "cli/flag_lookup.h"
@@ -179,6 +180,14 @@ Command& Command::Root() {
   Command* command = this;
   while (command->parent_ != nullptr) command = command->parent_;
   return *command;
+}
+
+std::vector<Command*> Command::SortedChildren() const {
+  std::vector<Command*> sorted;
+  for (const auto& child : children_) sorted.push_back(child.get());
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+  return sorted;
 }
 
 }  // namespace cli

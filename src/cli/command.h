@@ -116,6 +116,8 @@ class Command {
   Command& Root();
   const std::string& version() const { return version_; }
   const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+  // The children sorted by name (ties keep their order), hidden ones included.
+  std::vector<Command*> SortedChildren() const;
 
   // Runs one command line (program name excluded) on this root. Help goes to `out`, the
   // framework's complaints to `err`. Returns the error of the error path (the caller prints the

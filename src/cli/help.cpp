@@ -17,14 +17,6 @@ std::string TrimTrailingWhiteSpace(std::string text) {
   return text;
 }
 
-std::vector<Command*> SortedChildren(Command& command) {
-  std::vector<Command*> children;
-  for (const auto& child : command.children()) children.push_back(child.get());
-  std::stable_sort(children.begin(), children.end(),
-                   [](Command* a, Command* b) { return a->Name() < b->Name(); });
-  return children;
-}
-
 // A runnable or parent command that is not hidden and is not the root's `help`.
 bool IsAvailable(Command& command) {
   if (command.hidden()) return false;
@@ -87,7 +79,7 @@ std::string DefaultSuffix(const Flag& flag) {
 
 std::vector<Command*> ListedChildren(Command& command) {
   std::vector<Command*> listed;
-  for (Command* child : SortedChildren(command)) {
+  for (Command* child : command.SortedChildren()) {
     bool root_help = command.parent() == nullptr && child->Name() == "help";
     if (IsAvailable(*child) || root_help) listed.push_back(child);
   }

@@ -1,20 +1,9 @@
-#include <algorithm>
 #include <ostream>
 
 #include "commands/tree.h"
 
 namespace lumetra::commands {
 namespace {
-
-// The children of a command sorted by name, hidden ones included.
-std::vector<const cli::Command*> SortedChildren(const cli::Command& command) {
-  std::vector<const cli::Command*> children;
-  for (const auto& child : command.children()) children.push_back(child.get());
-  std::stable_sort(
-      children.begin(), children.end(),
-      [](const cli::Command* a, const cli::Command* b) { return a->Name() < b->Name(); });
-  return children;
-}
 
 // Writes a name left-aligned and filled with spaces to `width` (a longer name is kept whole).
 void WritePadded(std::ostream& out, const std::string& name, std::size_t width) {
@@ -29,10 +18,10 @@ CommandPtr NewInfoCommand(Context& ctx) {
   info->Run([&ctx](const cli::Invocation& run) {
     const cli::Command* root = run.command().parent();
     ctx.out << "All commands available:\n\n";
-    for (const cli::Command* command : SortedChildren(*root)) {
+    for (const cli::Command* command : root->SortedChildren()) {
       WritePadded(ctx.out, command->Name(), 17);
       ctx.out << command->short_help() << "\n";
-      for (const cli::Command* sub : SortedChildren(*command)) {
+      for (const cli::Command* sub : command->SortedChildren()) {
         ctx.out << "    ";
         WritePadded(ctx.out, sub->Name(), 13);
         ctx.out << sub->short_help() << "\n";
