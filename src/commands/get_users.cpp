@@ -24,13 +24,11 @@ CommandPtr NewGetUsersCommand(Context& ctx) {
   command->RunE([&ctx](const cli::Invocation& run) -> MaybeError {
     const bool as_json = run.GetBool("output");
     const UserArgs args{run.GetString("search"), run.GetBool("archived")};
-    output::PaginatedFunction<UserArgs> fetch = [&ctx, as_json](std::int64_t page,
-                                                                std::int64_t size,
-                                                                const UserArgs& user_args) {
-      users::PageResult result = users::GetUsers(ctx, user_args.Search, std::to_string(page),
-                                                 std::to_string(size), user_args.Archived, as_json);
-      return output::PaginationResult{result.total_pages, result.first, result.last};
-    };
+    output::PaginatedFunction<UserArgs> fetch =
+        [&ctx, as_json](std::int64_t page, std::int64_t size, const UserArgs& user_args) {
+          return users::GetUsers(ctx, user_args.Search, std::to_string(page), std::to_string(size),
+                                 user_args.Archived, as_json);
+        };
     return output::PaginateResults(ctx, run.GetInt("page"), run.GetInt("size"), args, fetch);
   });
   return command;

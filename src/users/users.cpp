@@ -195,8 +195,8 @@ output::Values UserRows(const std::vector<User>& users, bool with_provider) {
   return rows;
 }
 
-PageResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
-                    const std::string& size, bool archived, bool as_json) {
+output::PaginationResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
+                                  const std::string& size, bool archived, bool as_json) {
   UserResponse response = getUsersBySearch(ctx, search, page, size, archived);
   const bool with_provider = getPlatformParameter(ctx, "hasCustomerIdentityProvider");
   if (as_json) {

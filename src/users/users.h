@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "json/decode.h"
+#include "output/pagination.h"
 #include "output/printer.h"
 #include "util/context.h"
 
@@ -48,15 +49,9 @@ struct UserResponse {
   json::OrderedJson ToJson() const;
 };
 
-struct PageResult {
-  std::int64_t total_pages = 0;
-  bool first = false;
-  bool last = false;
-};
-
 // Fetches and prints one page of users (table or JSON).
-PageResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
-                    const std::string& size, bool archived, bool as_json);
+output::PaginationResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
+                                  const std::string& size, bool archived, bool as_json);
 
 // One page of the user search; ends the run with status 1 on every failure, and on a page
 // without users ("No users found").
