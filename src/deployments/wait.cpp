@@ -6,13 +6,13 @@
 #include "deployments/listing.h"
 #include "output/printer.h"
 #include "output/terminal_writer.h"
+#include "platform/settings.h"
 #include "util/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {
 namespace {
 
-constexpr std::chrono::seconds kPollInterval{10};
 constexpr std::chrono::seconds kTimeout{300};
 
 std::int64_t EpochMillis(std::chrono::system_clock::time_point time) {
@@ -33,7 +33,7 @@ void WaitForDeployment(Context& ctx, const std::string& realm, const std::string
   terminal.Clear();
   const auto deadline = ctx.now() + kTimeout;
   while (true) {
-    ctx.sleep(kPollInterval);
+    ctx.sleep(platform::DeploymentPollInterval());
     terminal.MoveCursor(1, 1);
     ctx.out << output::ConvertEpochToDateFormated(EpochMillis(ctx.now()), "%Y.%m.%d %H:%M:%S")
             << "\n";

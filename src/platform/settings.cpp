@@ -18,16 +18,21 @@ std::optional<std::string> Setting(const char* name) {
   return std::string(value);
 }
 
-// A shorter limit for the time-out tests; only binaries built with test hooks honour it.
-std::optional<std::chrono::milliseconds> TestTimeLimit() {
+// A positive number of milliseconds from a test-only variable; only binaries built with test
+// hooks honour it.
+std::optional<std::chrono::milliseconds> TestMillis([[maybe_unused]] const char* name) {
 #ifdef LUMETRACTL_TEST_HOOKS
-  if (auto text = Setting("LUMETRACTL_TEST_TIMEOUT_MS")) {
+  if (auto text = Setting(name)) {
     if (auto millis = util::ParseLeadingInt(*text); millis && *millis > 0) {
       return std::chrono::milliseconds(*millis);
     }
   }
 #endif
   return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> TestTimeLimit() {
+  return TestMillis("LUMETRACTL_TEST_TIMEOUT_MS");
 }
 
 }  // namespace
@@ -48,6 +53,10 @@ std::chrono::milliseconds RequestTimeLimit() {
 
 std::chrono::milliseconds VersionCheckTimeLimit() {
   return TestTimeLimit().value_or(std::chrono::seconds(60));
+}
+
+std::chrono::milliseconds DeploymentPollInterval() {
+  return TestMillis("LUMETRACTL_TEST_POLL_INTERVAL_MS").value_or(std::chrono::seconds(10));
 }
 
 std::string CurlLibraryName() {

@@ -18,6 +18,10 @@ std::string VersionCheckKey();
 std::chrono::milliseconds RequestTimeLimit();
 std::chrono::milliseconds VersionCheckTimeLimit();
 
+// The pause before each poll of `create deployment --wait` (10 s). Test builds may shorten it
+// with LUMETRACTL_TEST_POLL_INTERVAL_MS.
+std::chrono::milliseconds DeploymentPollInterval();
+
 // The file name passed to dlopen for libcurl. Test builds may replace it with
 // LUMETRACTL_TEST_CURL_LIBRARY to show what a missing library looks like.
 std::string CurlLibraryName();

@@ -35,7 +35,8 @@ class CreateDeploymentE2E : public ::testing::Test {
 
   RunResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"create", "deployment"});
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
+    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()},
+                            {"LUMETRACTL_TEST_POLL_INTERVAL_MS", "20"}});
   }
 
   std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
@@ -201,7 +202,7 @@ TEST_F(CreateDeploymentE2E, HostilePipelineIdAndEnvironmentStayInPlace) {
             std::string("context=deploy&environment=x%26environment%3Dprod%23&") + kEmail);
 }
 
-// The real loop, once: the first poll (after its 10-second pause) already shows the end.
+// The real loop, once: the first poll (its pause shortened by the test hook) already shows the end.
 TEST_F(CreateDeploymentE2E, WaitPollsTheNewDeploymentUntilItRuns) {
   platform_.On("GET", std::string(kDeploy) + "/dep-7",
                FakeResponse{200, R"({"id": "dep-7", "status": "NEW",

@@ -12,8 +12,8 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const char* name :
-         {"LUMETRACTL_API_HOST", "LUMETRACTL_VERSION_CHECK_KEY", "LUMETRACTL_TEST_TIMEOUT_MS"}) {
+    for (const char* name : {"LUMETRACTL_API_HOST", "LUMETRACTL_VERSION_CHECK_KEY",
+                             "LUMETRACTL_TEST_TIMEOUT_MS", "LUMETRACTL_TEST_POLL_INTERVAL_MS"}) {
       unsetenv(name);
     }
   }
@@ -37,18 +37,24 @@ TEST_F(SettingsTest, VersionCheckKey) {
   EXPECT_EQ(VersionCheckKey(), "other");
 }
 
-TEST_F(SettingsTest, TimeLimits) {
+TEST_F(SettingsTest, TimeLimitsAndPollInterval) {
   EXPECT_EQ(RequestTimeLimit(), std::chrono::seconds(300));
   EXPECT_EQ(VersionCheckTimeLimit(), std::chrono::seconds(60));
+  EXPECT_EQ(DeploymentPollInterval(), std::chrono::seconds(10));
   setenv("LUMETRACTL_TEST_TIMEOUT_MS", "-5", 1);
+  setenv("LUMETRACTL_TEST_POLL_INTERVAL_MS", "0", 1);
   EXPECT_EQ(RequestTimeLimit(), std::chrono::seconds(300));
+  EXPECT_EQ(DeploymentPollInterval(), std::chrono::seconds(10));
   setenv("LUMETRACTL_TEST_TIMEOUT_MS", "250", 1);
+  setenv("LUMETRACTL_TEST_POLL_INTERVAL_MS", "20", 1);
 #ifdef LUMETRACTL_TEST_HOOKS
   EXPECT_EQ(RequestTimeLimit(), std::chrono::milliseconds(250));
   EXPECT_EQ(VersionCheckTimeLimit(), std::chrono::milliseconds(250));
+  EXPECT_EQ(DeploymentPollInterval(), std::chrono::milliseconds(20));
 #else
   EXPECT_EQ(RequestTimeLimit(), std::chrono::seconds(300));
   EXPECT_EQ(VersionCheckTimeLimit(), std::chrono::seconds(60));
+  EXPECT_EQ(DeploymentPollInterval(), std::chrono::seconds(10));
 #endif
 }
 
