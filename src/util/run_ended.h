@@ -8,6 +8,8 @@ struct RunEnded {
   int status;
 };
 
-[[noreturn]] inline void EndRun(int status) { throw RunEnded{status}; }
+[[noreturn]] inline void EndRun(int status) {
+  throw RunEnded{status};
+}
 
 }  // namespace lumetra

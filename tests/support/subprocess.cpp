@@ -95,8 +95,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in_fd) {
-        ssize_t n = write(in_fd, options.stdin_text.data() + written,
-                          options.stdin_text.size() - written);
+        ssize_t n =
+            write(in_fd, options.stdin_text.data() + written, options.stdin_text.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         if (n < 0 || written == options.stdin_text.size()) {
           close(in_fd);

@@ -11,7 +11,8 @@
 namespace testsupport {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumetractl-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "lumetractl-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -36,7 +37,9 @@ void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 ConfigHome::ConfigHome() = default;
 
@@ -57,7 +60,8 @@ void ConfigHome::WriteDefaultAccount(const std::string& endpoint) const {
   "apikey": "api-key",
   "email": "user@example.com",
   "timestamp": 1700000000,
-  "endpoint": ")" + endpoint + R"(",
+  "endpoint": ")" +
+                endpoint + R"(",
   "active": true,
   "authId": "account-0",
   "availableRealms": [
