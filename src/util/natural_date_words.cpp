@@ -2,6 +2,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "util/strings.h"
 
@@ -46,13 +47,45 @@ constexpr std::array<std::pair<std::string_view, int>, 17> kWeekdays = {{
     {"sun", 6},
 }};
 
-constexpr std::array<std::pair<std::string_view, int>, 27> kUnits = {{
-    {"s", 0},   {"sec", 0},  {"secs", 0},   {"second", 0},  {"seconds", 0}, {"m", 1},
-    {"min", 1}, {"mins", 1}, {"minute", 1}, {"minutes", 1}, {"h", 2},       {"hr", 2},
-    {"hrs", 2}, {"hour", 2}, {"hours", 2},  {"d", 3},       {"day", 3},     {"days", 3},
-    {"w", 4},   {"week", 4}, {"weeks", 4},  {"month", 5},   {"months", 5},  {"y", 6},
-    {"yr", 6},  {"year", 6}, {"years", 6},
+constexpr std::array<std::pair<std::string_view, int>, 32> kUnits = {{
+    {"s", 0},    {"sec", 0},   {"secs", 0},   {"second", 0},  {"seconds", 0}, {"m", 1},
+    {"min", 1},  {"mins", 1},  {"minute", 1}, {"minutes", 1}, {"h", 2},       {"hr", 2},
+    {"hrs", 2},  {"hour", 2},  {"hours", 2},  {"d", 3},       {"day", 3},     {"days", 3},
+    {"w", 4},    {"wk", 4},    {"wks", 4},    {"week", 4},    {"weeks", 4},   {"mo", 5},
+    {"mos", 5},  {"month", 5}, {"months", 5}, {"y", 6},       {"yr", 6},      {"yrs", 6},
+    {"year", 6}, {"years", 6},
 }};
+
+constexpr std::array<std::pair<std::string_view, int>, 20> kSmallNumbers = {{
+    {"zero", 0},     {"one", 1},      {"two", 2},        {"three", 3},     {"four", 4},
+    {"five", 5},     {"six", 6},      {"seven", 7},      {"eight", 8},     {"nine", 9},
+    {"ten", 10},     {"eleven", 11},  {"twelve", 12},    {"thirteen", 13}, {"fourteen", 14},
+    {"fifteen", 15}, {"sixteen", 16}, {"seventeen", 17}, {"eighteen", 18}, {"nineteen", 19},
+}};
+
+constexpr std::array<std::pair<std::string_view, int>, 8> kTens = {{
+    {"twenty", 20},
+    {"thirty", 30},
+    {"forty", 40},
+    {"fifty", 50},
+    {"sixty", 60},
+    {"seventy", 70},
+    {"eighty", 80},
+    {"ninety", 90},
+}};
+
+constexpr std::string_view kHedges[] = {"about",   "around", "approximately", "approx",
+                                        "roughly", "nearly", "almost",        "circa",
+                                        "ca",      "some",   "just",          "right"};
+
+// Words of the grammar that no table above holds.
+constexpr std::string_view kGrammarWords[] = {
+    "now",      "today",   "yesterday", "tomorrow", "ago",     "in",        "at",
+    "@",        "on",      "of",        "the",      "by",      "before",    "after",
+    "from",     "later",   "earlier",   "last",     "next",    "this",      "past",
+    "previous", "since",   "to",        "until",    "till",    "between",   "and",
+    "half",     "noon",    "midday",    "midnight", "morning", "afternoon", "evening",
+    "night",    "tonight", "eod",       "cob",      "end",     "+",         "-"};
 
 bool AllDigits(std::string_view word) {
   if (word.empty()) return false;
@@ -62,23 +95,14 @@ bool AllDigits(std::string_view word) {
   return true;
 }
 
-// "hh:mm", "hhmm" or "hh" after a sign; nullopt when malformed.
-std::optional<std::int64_t> SignedOffset(std::string_view text) {
-  if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
-  const int sign = text[0] == '-' ? -1 : 1;
-  text.remove_prefix(1);
-  std::optional<int> hours, minutes = 0;
-  if (text.size() == 5 && text[2] == ':') {
-    hours = Digits(text.substr(0, 2), 2, 2);
-    minutes = Digits(text.substr(3), 2, 2);
-  } else if (text.size() == 4) {
-    hours = Digits(text.substr(0, 2), 2, 2);
-    minutes = Digits(text.substr(2), 2, 2);
-  } else if (text.size() == 2) {
-    hours = Digits(text, 2, 2);
+std::int64_t BoundedNumber(std::string_view digits) {
+  constexpr std::int64_t kCeiling = 1'000'000'000'000'000;  // beyond every limit of the grammar
+  std::int64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value >= kCeiling) return kCeiling;
   }
-  if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
-  return sign * (*hours * 3600 + *minutes * 60);
+  return value;
 }
 
 }  // namespace
@@ -100,6 +124,35 @@ bool IsOrdinalSuffix(std::string_view word) {
   return word == "st" || word == "nd" || word == "rd" || word == "th";
 }
 
+std::optional<char> MeridiemOf(std::string_view word) {
+  for (std::string_view m : {"am", "a.m.", "a.m", "a"}) {
+    if (word == m) return 'a';
+  }
+  for (std::string_view m : {"pm", "p.m.", "p.m", "p"}) {
+    if (word == m) return 'p';
+  }
+  return std::nullopt;
+}
+
+bool IsHedge(std::string_view word) {
+  if (!word.empty() && word.back() == '.') word.remove_suffix(1);
+  for (std::string_view hedge : kHedges) {
+    if (word == hedge) return true;
+  }
+  return false;
+}
+
+bool IsKnownWord(std::string_view word) {
+  if (word.empty()) return false;
+  const char c = word[0];
+  if ((c >= '0' && c <= '9') || c == '@' || c == '+' || c == '-') return true;
+  for (std::string_view known : kGrammarWords) {
+    if (word == known) return true;
+  }
+  return MonthNumber(word) || WeekdayNumber(word) || UnitOf(word) || IsOrdinalSuffix(word) ||
+         MeridiemOf(word) || IsHedge(word) || QuantityOf(word) || TensWord(word);
+}
+
 std::optional<int> Digits(std::string_view word, std::size_t min_digits, std::size_t max_digits) {
   if (word.size() < min_digits || word.size() > max_digits || !AllDigits(word)) {
     return std::nullopt;
@@ -109,79 +162,82 @@ std::optional<int> Digits(std::string_view word, std::size_t min_digits, std::si
   return value;
 }
 
-std::optional<std::int64_t> Count(std::string_view word) {
-  if (word == "a" || word == "an") return 1;
-  if (!AllDigits(word)) return std::nullopt;
-  constexpr std::int64_t kCeiling = 1'000'000'000'000'000;  // beyond every limit of the grammar
-  std::int64_t value = 0;
-  for (char c : word) {
-    value = value * 10 + (c - '0');
-    if (value >= kCeiling) return kCeiling;
+std::optional<Quantity> QuantityOf(std::string_view word) {
+  if (word == "a" || word == "an") return Quantity{1, 0};
+  if (std::optional<int> small = Lookup(kSmallNumbers, word)) return Quantity{*small, 0};
+  if (std::optional<int> tens = TensWord(word)) return Quantity{*tens, 0};
+  // "twenty-five"
+  if (std::size_t dash = word.find('-'); dash != std::string_view::npos) {
+    std::optional<int> tens = TensWord(word.substr(0, dash));
+    std::optional<int> units = UnitsWord(word.substr(dash + 1));
+    if (tens && units) return Quantity{*tens + *units, 0};
+    return std::nullopt;
   }
-  return value;
+  std::string_view whole = word, fraction;
+  if (std::size_t point = word.find_first_of(".,"); point != std::string_view::npos) {
+    whole = word.substr(0, point);
+    fraction = word.substr(point + 1);
+    if (!AllDigits(fraction)) return std::nullopt;
+  }
+  if (!AllDigits(whole)) return std::nullopt;
+  Quantity q{BoundedNumber(whole), 0};
+  std::int64_t scale = 100'000;
+  for (std::size_t i = 0; i < fraction.size() && i < 6; ++i, scale /= 10) {
+    q.millionths += (fraction[i] - '0') * scale;
+  }
+  return q;
 }
 
-std::optional<calendar::Day> NumericDate(std::string_view word) {
-  for (char separator : {'-', '/'}) {
+std::optional<int> TensWord(std::string_view word) {
+  return Lookup(kTens, word);
+}
+
+std::optional<int> UnitsWord(std::string_view word) {
+  std::optional<int> n = Lookup(kSmallNumbers, word);
+  if (!n || *n < 1 || *n > 9) return std::nullopt;
+  return n;
+}
+
+std::optional<NumericDateWord> NumericDateOf(std::string_view word) {
+  for (char separator : {'-', '/', '.'}) {
     std::vector<std::string> parts = Split(word, std::string_view(&separator, 1));
-    if (parts.size() != 3) continue;
-    // Year first: 2024-01-02, 2024/01/02.
-    std::optional<int> year = Digits(parts[0], 4, 4);
-    std::optional<int> month = Digits(parts[1], 1, 2);
-    std::optional<int> day = Digits(parts[2], 1, 2);
-    if (year && month && day) return calendar::Day{*year, *month, *day};
-    // Day first, only with slashes: 02/01/2024.
-    if (separator == '/') {
-      day = Digits(parts[0], 1, 2);
-      month = Digits(parts[1], 1, 2);
+    if (parts.size() == 3) {
+      // Year first: 2024-01-02, 2024/01/02, 2024.01.02.
+      std::optional<int> year = Digits(parts[0], 4, 4);
+      std::optional<int> month = Digits(parts[1], 1, 2);
+      std::optional<int> day = Digits(parts[2], 1, 2);
+      if (year && month && day) return NumericDateWord{true, *month, *day, *year, separator};
+      // Day first: 13/12/2026, 13-12-2026, 13.12.26 (two-digit years: 1969-2068).
+      std::optional<int> first = Digits(parts[0], 1, 2);
+      std::optional<int> second = Digits(parts[1], 1, 2);
       year = Digits(parts[2], 4, 4);
-      if (year && month && day) return calendar::Day{*year, *month, *day};
+      if (!year) {
+        if (std::optional<int> short_year = Digits(parts[2], 2, 2)) {
+          year = *short_year + (*short_year < 69 ? 2000 : 1900);
+        }
+      }
+      if (first && second && year) return NumericDateWord{false, *first, *second, *year, separator};
+    } else if (parts.size() == 2 && separator != '-') {
+      // Day and month without a year: 13/12, 13.12 (with dots two digits each: "1.5" is a
+      // number).
+      const std::size_t fewest = separator == '.' ? 2 : 1;
+      std::optional<int> first = Digits(parts[0], fewest, 2);
+      std::optional<int> second = Digits(parts[1], fewest, 2);
+      if (first && second) return NumericDateWord{false, *first, *second, std::nullopt, separator};
     }
   }
   return std::nullopt;
 }
 
-std::optional<ClockWord> ClockOf(std::string_view word) {
-  ClockWord clock;
-  if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
-  // Zone: a final "z", or a sign after the clock digits.
-  if (word.back() == 'z') {
-    clock.offset_seconds = 0;
-    word.remove_suffix(1);
-  } else if (std::size_t sign = word.find_first_of("+-"); sign != std::string_view::npos) {
-    clock.offset_seconds = SignedOffset(word.substr(sign));
-    clock.offset_malformed = !clock.offset_seconds;
-    word = word.substr(0, sign);
-  } else if (word.size() > 2 && (word.ends_with("am") || word.ends_with("pm"))) {
-    clock.meridiem = word[word.size() - 2];
-    word.remove_suffix(2);
-  }
-  // Fraction of a second.
-  std::string_view fraction;
-  if (std::size_t dot = word.find('.'); dot != std::string_view::npos) {
-    fraction = word.substr(dot + 1);
-    word = word.substr(0, dot);
-    if (fraction.empty() || fraction.size() > 9 || !AllDigits(fraction)) return std::nullopt;
-  }
-  std::vector<std::string> parts = Split(word, ":");
-  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
-  if (!fraction.empty() && parts.size() != 3) return std::nullopt;
-  std::optional<int> hour = Digits(parts[0], 1, 2);
-  std::optional<int> minute = Digits(parts[1], 2, 2);
-  std::optional<int> second = parts.size() == 3 ? Digits(parts[2], 2, 2) : 0;
-  if (!hour || !minute || !second) return std::nullopt;
-  clock.time = calendar::ClockTime{*hour, *minute, *second, 0};
-  std::int64_t scale = 100'000'000;
-  for (char c : fraction) {
-    clock.time.nanos += (c - '0') * scale;
-    scale /= 10;
-  }
-  return clock;
-}
-
-std::optional<std::int64_t> OffsetOf(std::string_view word) {
-  if (word == "z" || word == "utc" || word == "gmt") return 0;
-  return SignedOffset(word);
+std::optional<std::int64_t> EpochSecondsOf(std::string_view word) {
+  if (word.size() == 10 && AllDigits(word)) return BoundedNumber(word);
+  if (!word.starts_with('@')) return std::nullopt;
+  word.remove_prefix(1);
+  const bool negative = word.starts_with('-');
+  if (negative || word.starts_with('+')) word.remove_prefix(1);
+  if (!AllDigits(word)) return std::nullopt;
+  const std::int64_t value = BoundedNumber(word);
+  return negative ? -value : value;
 }
 
 }  // namespace lumetra::util::natural_date
