@@ -110,10 +110,9 @@ class RangeReader {
     // "today 3:30-5pm", "10:00 - 11:00": a dash between two times.
     for (std::size_t k = 1; k + 1 < t.size(); ++k) {
       if (!Is(t[k], "-")) continue;
+      // The start may read only with the end's am/pm ("11-1pm"): Between decides.
       Grammar scratch(text_, reference_);
-      if (scratch.Span(t.first(k)) && scratch.Span(t.subspan(k + 1))) {
-        return Between(t.first(k), t.subspan(k + 1));
-      }
+      if (scratch.Span(t.subspan(k + 1))) return Between(t.first(k), t.subspan(k + 1));
     }
     return Unreadable(t);
   }

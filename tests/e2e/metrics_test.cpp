@@ -204,6 +204,8 @@ TEST_F(MetricsTest, RelativeWindows) {
       {"last 3 days", 3 * kDay},
       {"last day", kDay},
       {"since 90 minutes ago", 5400},
+      {"last week", 7 * kDay},
+      {"now - 90 minutes to now", 5400},
   };
   for (const Case& c : cases) {
     RunResult result = Run({"--relative-date", c.relative});
@@ -296,6 +298,8 @@ TEST_F(MetricsTest, RefusedWindowsAndDatesSendNothing) {
        "error parsing from date: cannot understand \"soon\" as a date or time\n"},
       {{"--from", "yesterday", "--to", "later"},
        "error parsing to date: cannot understand \"later\" as a date or time\n"},
+      {{"--from", "yesterday blah"},
+       "error parsing from date: cannot understand \"blah\" in \"yesterday blah\"\n"},
   };
   for (const Case& c : cases) {
     RunResult result = Run(c.args);

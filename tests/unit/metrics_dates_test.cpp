@@ -88,6 +88,10 @@ TEST_F(MetricsDatesTest, RelativeDatesCountBackFromNow) {
       {"since 2 hours ago", hours(2), {}},
       {"yesterday", kDay + milliseconds(52'215'250), milliseconds(52'215'250)},
       {"today", milliseconds(52'215'250), milliseconds(52'215'250) - kDay},
+      // "last week" is the 7 days up to now here (as "past week"), not the calendar week.
+      {"last week", 7 * kDay, {}},
+      {"now - 90 minutes to now", minutes(90), {}},
+      {"since 1.5 hours ago", minutes(90), {}},
   };
   for (const WindowCase& c : cases) {
     Result<TimeWindow> window = parseDate(kNow, "", "", c.relative);
@@ -132,6 +136,12 @@ TEST_F(MetricsDatesTest, FromAndTo) {
        Utc(2024, 3, 12, 12, 0, 0)},
       {"2024-03-12 10:00", "", Utc(2024, 3, 12, 10, 0, 0), kNow},
       {"yesterday", "now", Utc(2024, 3, 12, 0, 0, 0), kNow},
+      // As a point "last week" keeps its calendar meaning: last week's Monday.
+      {"last week", "", Utc(2024, 3, 4, 0, 0, 0), kNow},
+      // A bare time of day is its latest occurrence: 15:00 is still to come at 14:30.
+      {"3pm", "", Utc(2024, 3, 12, 15, 0, 0), kNow},
+      {"Tue, 12 Mar 2024 10:00:00 -0400", "now - 1 hour", Utc(2024, 3, 12, 14, 0, 0),
+       kNow - hours(1)},
       {"", "2024-03-12 12:00", Utc(2024, 3, 5, 12, 0, 0), Utc(2024, 3, 12, 12, 0, 0)},
       {"", "now", kNow - 7 * kDay, kNow},
       {"", "", kNow - seconds(604'860), kNow},
@@ -161,6 +171,8 @@ TEST_F(MetricsDatesTest, TextsTheParserRejects) {
        "error parsing to date: cannot understand \"later\" as a date or time"},
       {"", "later", "", "error parsing to date: cannot understand \"later\" as a date or time"},
       {"2024-02-30", "", "", "error parsing from date: \"2024-02-30\" is not a valid date"},
+      {"yesterday blah", "", "",
+       "error parsing from date: cannot understand \"blah\" in \"yesterday blah\""},
   };
   for (const Case& c : cases) {
     Result<TimeWindow> window = parseDate(kNow, c.from, c.to, c.relative);
