@@ -227,6 +227,31 @@ TEST_F(NaturalDatePhrasesTest, ReadsRanges) {
   }
 }
 
+// The documented table of zone abbreviations, each after a date and a time.
+TEST_F(NaturalDatePhrasesTest, ZoneAbbreviationsHaveTheirDocumentedOffsets) {
+  UseZone(kSydney);
+  struct ZoneCase {
+    const char* name;
+    int minutes_east;
+  };
+  const ZoneCase cases[] = {
+      {"UT", 0},      {"UTC", 0},    {"GMT", 0},    {"Z", 0},      {"WET", 0},    {"WEST", 60},
+      {"BST", 60},    {"CET", 60},   {"CEST", 120}, {"EET", 120},  {"EEST", 180}, {"MSK", 180},
+      {"NST", -210},  {"NDT", -150}, {"ADT", -180}, {"EST", -300}, {"EDT", -240}, {"CST", -360},
+      {"CDT", -300},  {"MST", -420}, {"MDT", -360}, {"PST", -480}, {"PDT", -420}, {"AKST", -540},
+      {"AKDT", -480}, {"HST", -600}, {"SGT", 480},  {"HKT", 480},  {"AWST", 480}, {"JST", 540},
+      {"KST", 540},   {"ACST", 570}, {"ACDT", 630}, {"AEST", 600}, {"AEDT", 660}, {"NZST", 720},
+      {"NZDT", 780},
+  };
+  const TimePoint noon_utc = Utc("2026-12-13T12:00");
+  for (const ZoneCase& c : cases) {
+    const std::string text = std::string("2026-12-13 12:00 ") + c.name;
+    Result<TimePoint> point = ParseDatePoint(text, kReference);
+    ASSERT_TRUE(point.ok()) << text << ": " << point.error().message();
+    EXPECT_EQ(Show(*point), Show(noon_utc - minutes(c.minutes_east))) << text;
+  }
+}
+
 struct ErrorCase {
   const char* text;
   const char* message;  // the same for a point and a range unless `range_message` is given
