@@ -89,7 +89,7 @@ class RangeReader {
 
   Result<DateRange> Read(Tokens t) {
     if (!t.empty() && Is(t[0], "since")) {
-      Result<Reading> from = Part(t.subspan(1), t);
+      Result<Reading> from = Part(t.subspan(1));
       if (!from) return from.error();
       return Ordered(grammar_.Settle(*from).start, reference_);
     }
@@ -97,12 +97,12 @@ class RangeReader {
     if (!t.empty() && Is(t[0], "between")) {
       t = t.subspan(1);
       split = Find(t, {"and"});
-      if (split == 0) return Unreadable(t);
+      if (split == 0) return Unreadable();
     } else {
       const bool from = !t.empty() && Is(t[0], "from");
       if (from) t = t.subspan(1);
       split = Find(t, {"to", "until", "till"});
-      if (split == 0 && from) return Unreadable(t);
+      if (split == 0 && from) return Unreadable();
     }
     if (split != 0) return Between(t.first(split), t.subspan(split + 1));
     if (std::optional<DateRange> window = grammar_.Window(t)) return *window;
@@ -114,14 +114,14 @@ class RangeReader {
       Grammar scratch(text_, reference_);
       if (scratch.Span(t.subspan(k + 1))) return Between(t.first(k), t.subspan(k + 1));
     }
-    return Unreadable(t);
+    return Unreadable();
   }
 
  private:
   // From the start of `first` to the end of `last`; a time of day that ends the range belongs to
   // the range's day, and a start without am/pm takes the end's when that makes sense ("3:30-5pm").
   Result<DateRange> Between(Tokens first, Tokens last) {
-    Result<Reading> end = Part(last, last);
+    Result<Reading> end = Part(last);
     if (!end) return end.error();
     std::optional<char> meridiem = MeridiemIn(last);
     if (meridiem && !MeridiemIn(first) && !first.empty()) {
@@ -137,14 +137,14 @@ class RangeReader {
         }
       }
     }
-    Result<Reading> start = Part(first, first);
+    Result<Reading> start = Part(first);
     if (!start) return start.error();
     const DateRange s = grammar_.Settle(*start);
     return Ordered(s.start, grammar_.FollowUp(*end, s.start).end());
   }
 
-  Result<Reading> Part(Tokens p, Tokens around) {
-    if (p.empty()) return Unreadable(around);
+  Result<Reading> Part(Tokens p) {
+    if (p.empty()) return Unreadable();
     if (std::optional<Reading> span = grammar_.Span(p)) return *span;
     return NotUnderstood(grammar_, text_, p, "a date or time", reference_);
   }
@@ -154,7 +154,8 @@ class RangeReader {
     return DateRange{start, end - start};
   }
 
-  Error Unreadable(Tokens) const {
+  // The whole text did not read as a range.
+  Error Unreadable() const {
     const std::vector<Token> all = natural_date::Tokenize(text_);
     return NotUnderstood(grammar_, text_, all, "a date or time range", reference_);
   }

@@ -161,7 +161,8 @@ std::optional<Day> Grammar::NumericDay(const Token& token) {
     if (age >= 0 && age <= kMonthFirstReachDays) return month_first;
     Complain(Written(t) + " cannot be day/month (there is no month " +
              std::to_string(date->second) + "), and read month first it is " +
-             (age < 0 ? "in the future" : "more than 7 days ago"));
+             (age < 0 ? "in the future"
+                      : "more than " + std::to_string(kMonthFirstReachDays) + " days ago"));
     return std::nullopt;
   }
   CheckDay(day_first, t);

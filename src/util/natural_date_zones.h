@@ -8,8 +8,8 @@
 // offsets. Offsets are seconds east of UTC.
 namespace lumetra::util::natural_date {
 
-// "utc", "gmt", "z", "est", "cet", "aedt", ...: see kZoneAbbreviations in the source (and the
-// README, which lists the same table).
+// "utc", "gmt", "z", "est", "cet", "aedt", ...: the table in natural_date_zones.cpp, which the
+// README lists too.
 std::optional<std::int64_t> ZoneAbbreviation(std::string_view word);
 // Abbreviations in common use for more than one zone ("ist", "ast"): refused, not guessed.
 bool IsAmbiguousZone(std::string_view word);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "metrics/dates.h"
+#include "natural_date_fixture.h"
 
 namespace lumetra::metrics {
 namespace {
@@ -31,27 +32,12 @@ TimePoint Utc(int year, int month, int day, int hour, int minute, int second, in
 const TimePoint kNow = Utc(2024, 3, 13, 14, 30, 15, 250);
 constexpr milliseconds kDay = hours(24);
 
-class MetricsDatesTest : public ::testing::Test {
+class MetricsDatesTest : public natural_date_testing::ZoneTest {
  protected:
   void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    UseZone("UTC0");
+    ZoneTest::SetUp();
+    UseZone(natural_date_testing::kUtc);
   }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void UseZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
 };
 
 struct WindowCase {
@@ -103,7 +89,7 @@ TEST_F(MetricsDatesTest, RelativeDatesCountBackFromNow) {
 
 TEST_F(MetricsDatesTest, DaysAreCalendarDaysInLocalTime) {
   // New York changed to summer time on 2024-03-10: the last 7 calendar days are 167 hours.
-  UseZone("EST5EDT,M3.2.0,M11.1.0");
+  UseZone(natural_date_testing::kNewYork);
   Result<TimeWindow> spring = parseDate(kNow, "", "", "7d");
   ASSERT_TRUE(spring.ok());
   EXPECT_EQ(kNow - spring->start, hours(167));

@@ -2,73 +2,26 @@
 // in summer time then (Sydney, AEDT = UTC+11, in December).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
+#include "natural_date_fixture.h"
 #include "util/natural_date.h"
 
 namespace lumetra::util {
 namespace {
 
+using natural_date_testing::kSydney;
+using natural_date_testing::kUtc;
+using natural_date_testing::Show;
+using natural_date_testing::Utc;
 using std::chrono::hours;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
-using std::chrono::seconds;
-
-// Zone rules written out, so the tests do not depend on the system's zone database.
-constexpr const char* kUtc = "UTC0";
-constexpr const char* kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";  // summer time Oct to Apr
-
-// "2026-12-15T14:30:15.250" read as UTC.
-TimePoint Utc(const std::string& text) {
-  std::tm tm{};
-  int millis = 0;
-  int read = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                         &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &millis);
-  EXPECT_GE(read, 5) << text;
-  tm.tm_year -= 1900;
-  tm.tm_mon -= 1;
-  return std::chrono::system_clock::from_time_t(timegm(&tm)) + milliseconds(millis);
-}
-
-std::string Show(TimePoint t) {
-  const auto since = t.time_since_epoch();
-  const std::time_t secs = std::chrono::floor<seconds>(since).count();
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char buffer[64];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
-  const auto ms = std::chrono::duration_cast<milliseconds>(since - seconds(secs)).count();
-  return std::string(buffer) + "." + std::to_string(1000 + ms).substr(1) + "Z";
-}
 
 // Tuesday 2026-12-15 14:30:15.250 UTC, which is Wednesday 2026-12-16 01:30:15.250 in Sydney.
 const TimePoint kReference = Utc("2026-12-15T14:30:15.250");
 
-class NaturalDatePhrasesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void UseZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+class NaturalDatePhrasesTest : public natural_date_testing::ZoneTest {};
 
 struct PhraseCase {
   const char* text;
