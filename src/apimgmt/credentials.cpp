@@ -9,15 +9,6 @@
 #include "util/run_ended.h"
 
 namespace lumetra::apimgmt {
-namespace {
-
-std::string CredentialsUrl(const Context& ctx) {
-  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
-         "/api-management/credentials";
-}
-
-}  // namespace
-
 void ApiCredential::Decode(json::RecordReader& reader) {
   reader.Field("username", username)
       .Field("apikey", apikey)
@@ -42,9 +33,11 @@ void CreateApiCredentials(Context& ctx, const std::string& username, const std::
   json::OrderedJson body = json::OrderedJson::object();
   body["username"] = username;
   body["password"] = password;
-  Result<std::string> answer =
-      platform::ClientRequestWithPayload(ctx, "POST", CredentialsUrl(ctx) + "?environment=prod",
-                                         output::WriteJson(body, output::JsonLayout::kCompact));
+  Result<std::string> answer = platform::Send(
+      ctx, {"POST",
+            platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials"}),
+            {{"environment", "prod"}},
+            output::WriteJson(body, output::JsonLayout::kCompact)});
   if (!answer) {
     ctx.out << answer.error().message() << "\n";
     EndRun(0);
@@ -66,10 +59,10 @@ void CreateApiCredentials(Context& ctx, const std::string& username, const std::
 
 std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::string& search,
                                bool as_json) {
-  const std::string url = CredentialsUrl(ctx) + "?environment=prod&page=" +
-                          platform::EscapeQueryComponent(std::to_string(page)) +
-                          "&search=" + platform::EscapeQueryComponent(search);
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body = platform::Send(
+      ctx, {"GET",
+            platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials"}),
+            {{"environment", "prod"}, {"page", std::to_string(page)}, {"search", search}}});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(1);
@@ -103,9 +96,11 @@ std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::strin
 }
 
 void DeleteCredential(Context& ctx, const std::string& username) {
-  const std::string url =
-      CredentialsUrl(ctx) + "/" + platform::EscapePathSegment(username) + "?environment=prod";
-  Result<std::string> answer = platform::ClientRequest(ctx, "DELETE", url);
+  Result<std::string> answer = platform::Send(
+      ctx,
+      {"DELETE",
+       platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials", username}),
+       {{"environment", "prod"}}});
   if (!answer) {
     ctx.out << answer.error().message() << "\n";
     EndRun(0);
@@ -114,9 +109,10 @@ void DeleteCredential(Context& ctx, const std::string& username) {
 }
 
 void GetApiUrl(Context& ctx, bool as_json) {
-  const std::string url = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
-                          "/api-management/url?environment=prod";
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body =
+      platform::Send(ctx, {"GET",
+                           platform::DesignPath(ctx.credentials.realm, {"api-management", "url"}),
+                           {{"environment", "prod"}}});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(0);

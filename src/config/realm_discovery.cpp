@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "util/strings.h"
+#include "util/url_encoding.h"
 
 namespace lumetra::config {
 namespace {
@@ -25,7 +26,7 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
                                               const std::string& jwt, const std::string& api_key) {
   HttpRequest request;
   request.method = "GET";
-  request.url = url + "/design/realms";
+  request.url = util::ComposeUrl(url, {"design", "realms"}, {});
   if (HasControlCharacter(request.url)) {
     ctx.out << "Error creating request: parse " << util::Quote(request.url)
             << ": invalid control character in URL\n";

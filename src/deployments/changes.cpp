@@ -15,19 +15,15 @@ namespace {
   EndRun(status);
 }
 
-std::string DeploymentsPath(const Context& ctx, const std::string& realm) {
-  return ctx.credentials.url + "/runtime/realms/" +
-         (realm.empty() ? ctx.credentials.realm : realm) + "/deployments";
-}
-
 }  // namespace
 
 void DeleteDeployment(Context& ctx, const std::string& realm, const std::string& environment,
                       const std::string& deployment_id) {
-  Result<std::string> body = platform::ClientRequest(
-      ctx, "DELETE",
-      DeploymentsPath(ctx, realm) + "/" + platform::EscapePathSegment(deployment_id) +
-          "?environment=" + platform::EscapeQueryComponent(environment));
+  const std::string& chosen = realm.empty() ? ctx.credentials.realm : realm;
+  Result<std::string> body =
+      platform::Send(ctx, {"DELETE",
+                           platform::RuntimePath(chosen, {"deployments", deployment_id}),
+                           {{"environment", environment}}});
   if (!body) Fail(ctx, body.error().message(), 0);
   // The answer lists deployments; nothing of it is shown.
   (void)json::DecodeList<DeploymentElement>(*body, DeploymentElement::kTypeName);
@@ -36,23 +32,23 @@ void DeleteDeployment(Context& ctx, const std::string& realm, const std::string&
 
 void RollbackDeployment(Context& ctx, const std::string& deployment_id,
                         const std::string& environment) {
-  using platform::EscapeQueryComponent;
-  const std::string deployments = DeploymentsPath(ctx, "");
+  const std::string& realm = ctx.credentials.realm;
   Result<std::string> body =
-      platform::ClientRequest(ctx, "GET",
-                              deployments + "/" + platform::EscapePathSegment(deployment_id) +
-                                  "?environment=" + EscapeQueryComponent(environment));
+      platform::Send(ctx, {"GET",
+                           platform::RuntimePath(realm, {"deployments", deployment_id}),
+                           {{"environment", environment}}});
   if (!body) Fail(ctx, body.error().message(), 1);
   Result<DeploymentElement> deployment =
       json::DecodeRecord<DeploymentElement>(*body, DeploymentElement::kTypeName);
   if (!deployment) Fail(ctx, deployment.error().message(), 1);
 
-  Result<std::string> rollback = platform::ClientRequest(
-      ctx, "PATCH",
-      deployments + "/rollback?pipelineName=" + EscapeQueryComponent(deployment->pipeline.name) +
-          "&pipelineMajorVersion=" + std::to_string(deployment->pipeline.version_major) +
-          "&deploymentId=" + EscapeQueryComponent(deployment_id) +
-          "&environment=" + EscapeQueryComponent(environment));
+  Result<std::string> rollback = platform::Send(
+      ctx, {"PATCH",
+            platform::RuntimePath(realm, {"deployments", "rollback"}),
+            {{"pipelineName", deployment->pipeline.name},
+             {"pipelineMajorVersion", std::to_string(deployment->pipeline.version_major)},
+             {"deploymentId", deployment_id},
+             {"environment", environment}}});
   if (!rollback) Fail(ctx, rollback.error().message(), 1);
   ctx.out << (rollback->empty() ? "Rollback successful! Deployment was deleted."
                                 : "Rollback successful!")
@@ -67,11 +63,11 @@ std::string RestoreBody(const std::string& history_id) {
 
 void RestoreDeployment(Context& ctx, const std::string& history_id,
                        const std::string& environment) {
-  Result<std::string> body = platform::ClientRequestWithPayload(
-      ctx, "POST",
-      ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm +
-          "/revert?environment=" + platform::EscapeQueryComponent(environment),
-      RestoreBody(history_id));
+  Result<std::string> body =
+      platform::Send(ctx, {"POST",
+                           platform::RuntimePath(ctx.credentials.realm, {"revert"}),
+                           {{"environment", environment}},
+                           RestoreBody(history_id)});
   if (!body) Fail(ctx, body.error().message(), 0);
   if (!body->empty()) ctx.out << "Restore successful!\n";
 }

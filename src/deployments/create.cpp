@@ -96,20 +96,23 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
   checkIfReplicasConfigsAreValid(ctx, options.replicas, options.min_replicas, options.max_replicas);
 
   const std::string realm = options.realm.empty() ? ctx.credentials.realm : options.realm;
-  const std::string design_path = ctx.credentials.url + "/design/realms/" + realm + "/pipelines/" +
-                                  platform::EscapePathSegment(options.pipeline_id);
-  const std::string environment = platform::EscapeQueryComponent(options.environment);
+  const std::string& pipeline = options.pipeline_id;
+  const std::string& environment = options.environment;
 
   Result<ValidationResponse> validation = platform::FetchAndParseResponse<ValidationResponse>(
-      ctx, "GET", design_path + "/check?environment=" + environment + "&context=deploy");
+      ctx, {"GET",
+            platform::DesignPath(realm, {"pipelines", pipeline, "check"}),
+            {{"environment", environment}, {"context", "deploy"}}});
   if (!validation) Fail(ctx, validation.error().message(), 1);
   if (validation->has_analysis) {
     ctx.out << ValidationFindingsText(*validation);
     EndRun(1);
   }
 
-  Result<std::string> sizes = platform::ClientRequest(
-      ctx, "GET", design_path + "/configurations/environment?environment=" + environment);
+  Result<std::string> sizes = platform::Send(
+      ctx, {"GET",
+            platform::DesignPath(realm, {"pipelines", pipeline, "configurations", "environment"}),
+            {{"environment", environment}}});
   if (!sizes) Fail(ctx, sizes.error().message(), 0);
   const std::string runtime_configuration_id =
       RuntimeConfigurationId(DecodeConfigurationSizes(*sizes), options.size);
@@ -117,22 +120,25 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
   const std::string consumers =
       options.consumers.empty() ? DefaultConsumers(options.size) : options.consumers;
 
-  Result<std::string> replicas = platform::ClientRequestWithPayload(
-      ctx, "PUT", design_path + "/configurations/replicas?environment=" + environment,
-      ReplicaSettingsBody(options.replicas, options.min_replicas, options.max_replicas));
+  Result<std::string> replicas = platform::Send(
+      ctx, {"PUT",
+            platform::DesignPath(realm, {"pipelines", pipeline, "configurations", "replicas"}),
+            {{"environment", environment}},
+            ReplicaSettingsBody(options.replicas, options.min_replicas, options.max_replicas)});
   if (!replicas) Fail(ctx, replicas.error().message(), 1);
 
-  Result<std::string> consumers_answer = platform::ClientRequest(
-      ctx, "PUT",
-      design_path + "/configurations/actualConsumers/" + platform::EscapePathSegment(consumers) +
-          "?environment=" + environment);
+  Result<std::string> consumers_answer = platform::Send(
+      ctx, {"PUT",
+            platform::DesignPath(
+                realm, {"pipelines", pipeline, "configurations", "actualConsumers", consumers}),
+            {{"environment", environment}}});
   if (!consumers_answer) Fail(ctx, consumers_answer.error().message(), 0);
 
-  Result<std::string> deployed = platform::ClientRequestWithPayload(
-      ctx, "POST",
-      ctx.credentials.url + "/runtime/realms/" + realm + "/deployments?environment=" + environment +
-          "&forceDeploy=" + (options.redeploy ? "true" : "false"),
-      DeployBody(options.pipeline_id, runtime_configuration_id, options.instance_name));
+  Result<std::string> deployed = platform::Send(
+      ctx, {"POST",
+            platform::RuntimePath(realm, {"deployments"}),
+            {{"environment", environment}, {"forceDeploy", options.redeploy ? "true" : "false"}},
+            DeployBody(options.pipeline_id, runtime_configuration_id, options.instance_name)});
   if (!deployed) {
     if (deployed.error().Is(ErrorKind::kDeployingToController)) {
       ctx.out << deployed.error().message() << ":\n- Retry using the `--redeploy` flag\n";

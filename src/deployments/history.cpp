@@ -83,12 +83,13 @@ output::Value HistoryRow(const DeploymentHistoryElement& entry) {
 void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
                           std::int64_t major_version, std::int64_t page, std::int64_t size,
                           bool as_json) {
-  const std::string url = ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm +
-                          "/deploy/" + platform::EscapePathSegment(pipeline_name) +
-                          "/history?page=" + std::to_string(page - 1) +
-                          "&pipelineMajorVersion=" + std::to_string(major_version) +
-                          "&environment=prod&size=" + std::to_string(size);
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body = platform::Send(
+      ctx, {"GET",
+            platform::RuntimePath(ctx.credentials.realm, {"deploy", pipeline_name, "history"}),
+            {{"page", std::to_string(page - 1)},
+             {"pipelineMajorVersion", std::to_string(major_version)},
+             {"environment", "prod"},
+             {"size", std::to_string(size)}}});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(0);

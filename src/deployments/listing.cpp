@@ -6,7 +6,6 @@
 #include "deployments/status.h"
 #include "platform/request.h"
 #include "util/run_ended.h"
-#include "util/strings.h"
 
 namespace lumetra::deployments {
 
@@ -82,16 +81,13 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
                             const std::string& realm, const std::string& environment,
                             const std::string& deployment_id, const std::string& project_name,
                             const std::string& status_key, bool as_json) {
-  using platform::EscapeQueryComponent;
-  const std::string base = ctx.credentials.url + "/runtime/realms/" +
-                           (realm.empty() ? ctx.credentials.realm : realm) + "/deployments";
-  std::vector<std::string> pairs;
-  if (!environment.empty()) pairs.push_back("environment=" + EscapeQueryComponent(environment));
+  const std::string& chosen = realm.empty() ? ctx.credentials.realm : realm;
+  platform::QueryPairs pairs;
+  if (!environment.empty()) pairs.emplace_back("environment", environment);
 
   if (!deployment_id.empty()) {
-    const std::string url =
-        base + "/" + platform::EscapePathSegment(deployment_id) + "?" + util::Join(pairs, "&");
-    Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+    Result<std::string> body = platform::Send(
+        ctx, {"GET", platform::RuntimePath(chosen, {"deployments", deployment_id}), pairs});
     if (!body) {
       ctx.out << "Error fetching deployment: " << body.error().message() << "\n";
       EndRun(1);
@@ -105,13 +101,11 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
     return formatAndPrintDeployments(ctx, Deployment{*deployment}, as_json);
   }
 
-  if (!project_name.empty()) pairs.push_back("projectName=" + EscapeQueryComponent(project_name));
-  if (!pipeline_name.empty()) {
-    pairs.push_back("pipelineName=" + EscapeQueryComponent(pipeline_name));
-  }
-  if (!status_key.empty()) pairs.push_back("status=" + EscapeQueryComponent(status_key));
+  if (!project_name.empty()) pairs.emplace_back("projectName", project_name);
+  if (!pipeline_name.empty()) pairs.emplace_back("pipelineName", pipeline_name);
+  if (!status_key.empty()) pairs.emplace_back("status", status_key);
   Result<std::string> body =
-      platform::ClientRequest(ctx, "GET", base + "?" + util::Join(pairs, "&"));
+      platform::Send(ctx, {"GET", platform::RuntimePath(chosen, {"deployments"}), pairs});
   if (!body) {
     ctx.out << "Error fetching deployments: " << body.error().message() << "\n";
     EndRun(1);

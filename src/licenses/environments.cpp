@@ -20,9 +20,8 @@ void SortEnvironmentNames(std::vector<std::string>& names, std::string_view orde
 }
 
 std::vector<std::string> GetEnvironments(Context& ctx, std::string_view order) {
-  const std::string url =
-      ctx.credentials.url + "/design/realms/" + ctx.credentials.realm + "/environments";
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body =
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"environments"})});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(1);

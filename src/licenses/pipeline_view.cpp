@@ -89,15 +89,15 @@ output::Values PipelineRows(const std::string& realm,
 }
 
 void GetLicenseByPipeline(Context& ctx, bool as_json) {
-  const std::string runtime = ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm;
+  const std::string& realm = ctx.credentials.realm;
   Result<PipelineResponse> deployments = platform::FetchAndParseResponse<PipelineResponse>(
-      ctx, "GET", runtime + "/projects/deployments/all");
+      ctx, {"GET", platform::RuntimePath(realm, {"projects", "deployments", "all"})});
   if (!deployments) {
     ctx.out << deployments.error().message() << "\n";
     EndRun(1);
   }
   Result<LicenseResponse> licenses = platform::FetchAndParseResponse<LicenseResponse>(
-      ctx, "GET", runtime + "/info/license?environment=all");
+      ctx, {"GET", platform::RuntimePath(realm, {"info", "license"}), {{"environment", "all"}}});
   if (!licenses) {
     ctx.out << licenses.error().message() << "\n";
     EndRun(1);

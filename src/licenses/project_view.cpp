@@ -90,10 +90,10 @@ Result<output::Values> ProjectRows(const std::string& realm, const ProjectsRespo
 }
 
 void GetLicenseByProject(Context& ctx, bool as_json) {
-  const std::string url = ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm +
-                          "/info/license?projectsInformation=true&environment=all";
-  Result<ProjectsResponse> projects =
-      platform::FetchAndParseResponse<ProjectsResponse>(ctx, "GET", url);
+  Result<ProjectsResponse> projects = platform::FetchAndParseResponse<ProjectsResponse>(
+      ctx, {"GET",
+            platform::RuntimePath(ctx.credentials.realm, {"info", "license"}),
+            {{"projectsInformation", "true"}, {"environment", "all"}}});
   if (!projects) {
     ctx.out << projects.error().message() << "\n";
     EndRun(1);

@@ -27,10 +27,10 @@ output::Value RealmRow(const std::string& realm, const LicenseResponse& licenses
 }
 
 void GetLicenses(Context& ctx, bool as_json) {
-  const std::string url = ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm +
-                          "/info/license?environment=all";
-  Result<LicenseResponse> licenses =
-      platform::FetchAndParseResponse<LicenseResponse>(ctx, "GET", url);
+  Result<LicenseResponse> licenses = platform::FetchAndParseResponse<LicenseResponse>(
+      ctx, {"GET",
+            platform::RuntimePath(ctx.credentials.realm, {"info", "license"}),
+            {{"environment", "all"}}});
   if (!licenses) {
     ctx.out << licenses.error().message() << "\n";
     EndRun(1);

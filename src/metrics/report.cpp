@@ -12,14 +12,15 @@ std::string VersionMajor(const std::string& pipeline_version) {
   return pipeline_version.substr(0, pipeline_version.find('.'));
 }
 
-std::string MetricsUrl(const Context& ctx, const MetricsQuery& query, const TimeWindow& window) {
-  using platform::EscapeQueryComponent;
-  return ctx.credentials.url + "/runtime/realms/" + ctx.credentials.realm +
-         "/metrics/current?pipelineName=" + EscapeQueryComponent(query.pipeline_name) +
-         "&pipelineVersionMajor=" + EscapeQueryComponent(VersionMajor(query.pipeline_version)) +
-         "&environment=" + EscapeQueryComponent(query.environment) +
-         "&start=" + EscapeQueryComponent(std::to_string(EpochSeconds(window.start))) +
-         "&end=" + EscapeQueryComponent(std::to_string(EpochSeconds(window.end)));
+platform::ApiRequest MetricsRequest(const Context& ctx, const MetricsQuery& query,
+                                    const TimeWindow& window) {
+  return {"GET",
+          platform::RuntimePath(ctx.credentials.realm, {"metrics", "current"}),
+          {{"pipelineName", query.pipeline_name},
+           {"pipelineVersionMajor", VersionMajor(query.pipeline_version)},
+           {"environment", query.environment},
+           {"start", std::to_string(EpochSeconds(window.start))},
+           {"end", std::to_string(EpochSeconds(window.end))}}};
 }
 
 output::Headers MetricsHeaders() {
@@ -80,7 +81,7 @@ void GetMetrics(Context& ctx, const MetricsQuery& query) {
     return;
   }
 
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", MetricsUrl(ctx, query, *window));
+  Result<std::string> body = platform::Send(ctx, MetricsRequest(ctx, query, *window));
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(1);

@@ -5,6 +5,7 @@
 #include "metrics/dates.h"
 #include "metrics/records.h"
 #include "output/printer.h"
+#include "platform/request.h"
 #include "util/context.h"
 
 // The metrics report of one deployed pipeline over a time window.
@@ -23,8 +24,9 @@ struct MetricsQuery {
 // The text of a version up to its first "." ("3.2" -> "3").
 std::string VersionMajor(const std::string& pipeline_version);
 
-// The request URL of the current realm's metrics for the window.
-std::string MetricsUrl(const Context& ctx, const MetricsQuery& query, const TimeWindow& window);
+// GET ".../metrics/current" of the current realm for the pipeline, environment and window.
+platform::ApiRequest MetricsRequest(const Context& ctx, const MetricsQuery& query,
+                                    const TimeWindow& window);
 
 // The thirteen columns, the seven "n/a" placeholders and the one row.
 output::Headers MetricsHeaders();

@@ -30,11 +30,12 @@ json::Json PipelineDocument(const std::string& name, const std::string& descript
   return document;
 }
 
-std::string CreatePipelineUrl(const Context& ctx, const std::string& tracking_id,
-                              const std::string& project_id) {
-  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
-         "/pipelines?trackingId=" + platform::EscapeQueryComponent(tracking_id) +
-         "&projectId=" + platform::EscapeQueryComponent(project_id);
+platform::ApiRequest CreatePipelineRequest(const Context& ctx, const std::string& tracking_id,
+                                           const std::string& project_id, std::string body) {
+  return {"POST",
+          platform::DesignPath(ctx.credentials.realm, {"pipelines"}),
+          {{"trackingId", tracking_id}, {"projectId", project_id}},
+          std::move(body)};
 }
 
 void CreatePipeline(Context& ctx, const std::string& name, const std::string& description,
@@ -51,7 +52,6 @@ void CreatePipeline(Context& ctx, const std::string& name, const std::string& de
     ctx.out << tracking_id.error().message() << "\n";
     EndRun(1);
   }
-  std::string url = CreatePipelineUrl(ctx, *tracking_id, project_id);
 
   auto created_at =
       std::chrono::duration_cast<std::chrono::milliseconds>(ctx.now().time_since_epoch()).count();
@@ -64,7 +64,8 @@ void CreatePipeline(Context& ctx, const std::string& name, const std::string& de
     EndRun(1);
   }
 
-  Result<std::string> answer = platform::ClientRequestWithPayload(ctx, "POST", url, payload);
+  Result<std::string> answer =
+      platform::Send(ctx, CreatePipelineRequest(ctx, *tracking_id, project_id, std::move(payload)));
   if (!answer) {
     ctx.out << answer.error().message() << "\n";
     EndRun(1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "json/parse.h"
+#include "platform/request.h"
 #include "util/context.h"
 
 namespace lumetra::pipelines {
@@ -13,9 +14,9 @@ namespace lumetra::pipelines {
 json::Json PipelineDocument(const std::string& name, const std::string& description,
                             std::int64_t created_at_millis);
 
-// ".../pipelines?trackingId=...&projectId=...", values encoded as query components.
-std::string CreatePipelineUrl(const Context& ctx, const std::string& tracking_id,
-                              const std::string& project_id);
+// POST ".../pipelines" of the current realm with the trackingId and projectId pairs and `body`.
+platform::ApiRequest CreatePipelineRequest(const Context& ctx, const std::string& tracking_id,
+                                           const std::string& project_id, std::string body);
 
 // Creates a pipeline in the project named by `project` (a textual UUID is taken as the
 // identifier as typed; anything else is looked up as a project name). Prints "Pipeline created

@@ -53,9 +53,8 @@ void PrintSummary(Context& ctx, const std::string& body) {
 
 }  // namespace
 
-std::string PipelineUrl(const Context& ctx, std::string_view pipeline_id) {
-  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm + "/pipelines/" +
-         platform::EscapePathSegment(pipeline_id);
+platform::ApiRequest PipelineRequest(const Context& ctx, std::string_view pipeline_id) {
+  return {"GET", platform::DesignPath(ctx.credentials.realm, {"pipelines", pipeline_id})};
 }
 
 std::string TopLevelMemberText(std::string_view body, std::string_view key) {
@@ -99,7 +98,7 @@ output::Value SummaryRow(const Latest& pipeline) {
 
 void GetPipelineSearchById(Context& ctx, const std::string& pipeline_id, bool flowspec,
                            bool allspecs, bool as_json) {
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", PipelineUrl(ctx, pipeline_id));
+  Result<std::string> body = platform::Send(ctx, PipelineRequest(ctx, pipeline_id));
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(0);

@@ -5,12 +5,13 @@
 
 #include "output/printer.h"
 #include "pipelines/records.h"
+#include "platform/request.h"
 #include "util/context.h"
 
 namespace lumetra::pipelines {
 
-// ".../pipelines/<identifier>", the identifier encoded as one path segment.
-std::string PipelineUrl(const Context& ctx, std::string_view pipeline_id);
+// GET ".../pipelines/<identifier>" of the current realm.
+platform::ApiRequest PipelineRequest(const Context& ctx, std::string_view pipeline_id);
 
 // The raw JSON text of the top-level member `key` of a JSON object text, or "" when the text is
 // not an object or has no such member.

@@ -23,24 +23,22 @@ output::Value RowOf(const std::string& name, const Latest& version, std::int64_t
 
 }  // namespace
 
-std::string SearchUrl(const Context& ctx, const SearchQuery& query) {
+platform::ApiRequest SearchRequest(const Context& ctx, const SearchQuery& query) {
   // The platform counts pages from 0; the user's page is taken as given, without a range check
   // (wrapping like the platform's own 64-bit arithmetic instead of overflowing).
   auto zero_based =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(query.page) - std::uint64_t{1});
-  const auto pair = [](std::string_view key, std::string_view value) {
-    return std::string(key) + "=" + platform::EscapeQueryComponent(value);
-  };
-  std::string url = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm +
-                    "/pipelines/search?" + pair("page", std::to_string(zero_based));
-  url += "&" + pair("name", query.name);
-  url += "&" + pair("versionMajor", query.version_major);
-  url += "&" + pair("versionMinor", query.version_minor);
-  url += "&" + pair("disabled", query.archived ? "true" : "false");
-  url += "&" + pair("includeHistory", query.show_versions ? "true" : "false");
+  platform::ApiRequest request{"GET",
+                               platform::DesignPath(ctx.credentials.realm, {"pipelines", "search"}),
+                               {{"page", std::to_string(zero_based)},
+                                {"name", query.name},
+                                {"versionMajor", query.version_major},
+                                {"versionMinor", query.version_minor},
+                                {"disabled", query.archived ? "true" : "false"},
+                                {"includeHistory", query.show_versions ? "true" : "false"}}};
   const std::string& project = query.project_id.empty() ? query.project_name : query.project_id;
-  if (!project.empty()) url += "&" + pair("projectIdOrName", project);
-  return url;
+  if (!project.empty()) request.query.emplace_back("projectIdOrName", project);
+  return request;
 }
 
 output::Headers SearchHeaders() {
@@ -74,14 +72,14 @@ void GetPipelineSearch(Context& ctx, const SearchQuery& query, bool flowspec, bo
                "referenced\n\n";
     EndRun(0);
   }
-  if (MaybeError failure = GetPipelineTable(ctx, SearchUrl(ctx, query), as_json)) {
+  if (MaybeError failure = GetPipelineTable(ctx, SearchRequest(ctx, query), as_json)) {
     ctx.out << failure->message() << "\n";
     EndRun(0);
   }
 }
 
-MaybeError GetPipelineTable(Context& ctx, const std::string& url, bool as_json) {
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+MaybeError GetPipelineTable(Context& ctx, const platform::ApiRequest& request, bool as_json) {
+  Result<std::string> body = platform::Send(ctx, request);
   if (!body) return body.error();
 
   if (as_json) {

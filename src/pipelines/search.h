@@ -5,6 +5,7 @@
 
 #include "output/printer.h"
 #include "pipelines/records.h"
+#include "platform/request.h"
 #include "util/context.h"
 
 namespace lumetra::pipelines {
@@ -21,9 +22,9 @@ struct SearchQuery {
   bool show_versions = false;
 };
 
-// The search URL: ".../pipelines/search" with page (minus one), name, versionMajor, versionMinor,
-// disabled, includeHistory and, when given, projectIdOrName; values encoded as query components.
-std::string SearchUrl(const Context& ctx, const SearchQuery& query);
+// The search request: GET ".../pipelines/search" of the current realm with page (minus one),
+// name, versionMajor, versionMinor, disabled, includeHistory and, when given, projectIdOrName.
+platform::ApiRequest SearchRequest(const Context& ctx, const SearchQuery& query);
 
 // The five listing columns and the rows of one page (one per history entry, or one for the
 // latest version when there is no history; the major version always from "_id").
@@ -36,7 +37,7 @@ output::Values SearchRows(const Pipeline& page);
 void GetPipelineSearch(Context& ctx, const SearchQuery& query, bool flowspec, bool allspecs,
                        bool as_json);
 
-// Fetches `url` and prints the page; "No resources found." is returned as an error.
-MaybeError GetPipelineTable(Context& ctx, const std::string& url, bool as_json);
+// Sends `request` and prints the page; "No resources found." is returned as an error.
+MaybeError GetPipelineTable(Context& ctx, const platform::ApiRequest& request, bool as_json);
 
 }  // namespace lumetra::pipelines

@@ -59,6 +59,7 @@ class CurlTransport : public HttpTransport {
     std::string body;
     char error_text[CURL_ERROR_SIZE] = {};
     api.easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
+    api.easy_setopt(handle_, CURLOPT_PATH_AS_IS, 1L);  // no dot-segment removal
     api.easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
     api.easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,44 +1,61 @@
 #pragma once
 
-#include <optional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/decode.h"
 #include "util/context.h"
 #include "util/error.h"
+#include "util/url_encoding.h"
 
 namespace lumetra::platform {
 
-// The one road to the platform API. Before each request: the configuration check (no account:
-// message on ctx.out, EndRun(1)), the version check (deprecated: message, EndRun(0)); then the
-// query rewrite with the "lumetra-ctl-email" pair, the credential headers, the 300-second limit,
-// and the failure mapping. Success (200, 201, 204) gives the body.
-Result<std::string> ClientRequest(Context& ctx, std::string_view method, std::string_view url);
-Result<std::string> ClientRequestWithPayload(Context& ctx, std::string_view method,
-                                             std::string_view url, std::string_view payload);
+using Path = std::vector<std::string>;
+using util::QueryPairs;
+
+// One request to the platform API, described by value. Path segments and query pairs are plain
+// texts: Send encodes each segment as one segment and each pair as a form pair, so no value can
+// change the path or the query around it.
+struct ApiRequest {
+  std::string method;     // "GET", "POST", "PUT", "PATCH" or "DELETE"
+  Path path;              // segments below the account's endpoint
+  QueryPairs query = {};  // in the order built; sent sorted by name
+  std::string body = {};  // the JSON text sent; empty: no body
+
+  bool operator==(const ApiRequest&) const = default;
+};
+
+// The path of a resource of `realm` on the platform's design side: "design", "realms", the realm,
+// then `below`.
+Path DesignPath(std::string_view realm, std::initializer_list<std::string_view> below = {});
+// The same on the runtime side: "runtime", "realms", the realm, then `below`.
+Path RuntimePath(std::string_view realm, std::initializer_list<std::string_view> below = {});
+
+// The one road to the platform API. Before the request: the configuration check (no account:
+// message on ctx.out, EndRun(1)) and the version check (deprecated: message, EndRun(0)). The URL
+// is the active endpoint followed by the request's path and query with the "lumetra-ctl-email"
+// pair (see RequestUrl); then the credential headers, the 300-second limit and the failure
+// mapping. Success (200, 201, 204) gives the body.
+Result<std::string> Send(Context& ctx, const ApiRequest& request);
 
 // True when the platform reports this program version as deprecated. Never fails.
 bool CheckVersion(Context& ctx);
 
-// Sends the request (the payload only with POST, PUT or PATCH) and decodes the body into a T
-// (see json::RecordReader). Errors: "request failed: " + cause (wrapped, so a
-// kDeployingToController cause stays recognisable), "failed to parse response: " + decoder's.
+// Sends the request (its body only with POST, PUT or PATCH) and decodes the answer into a T (see
+// json::RecordReader). Errors: "request failed: " + cause (wrapped, so a kDeployingToController
+// cause stays recognisable), "failed to parse response: " + decoder's.
 template <class T>
-Result<T> FetchAndParseResponse(Context& ctx, std::string_view method, std::string_view url,
-                                std::optional<std::string_view> payload = std::nullopt) {
-  Result<std::string> body = (method == "POST" || method == "PUT" || method == "PATCH")
-                                 ? ClientRequestWithPayload(ctx, method, url, payload.value_or(""))
-                                 : ClientRequest(ctx, method, url);
+Result<T> FetchAndParseResponse(Context& ctx, ApiRequest request) {
+  if (request.method != "POST" && request.method != "PUT" && request.method != "PATCH") {
+    request.body.clear();
+  }
+  Result<std::string> body = Send(ctx, request);
   if (!body) return Error::Wrap("request failed: ", body.error());
   Result<T> decoded = json::DecodeRecord<T>(*body, T::kTypeName);
   if (!decoded) return Error::Wrap("failed to parse response: ", decoded.error());
   return decoded;
 }
-
-// Percent-encodes a path segment (everything but unreserved characters; "/" and "?" too).
-std::string EscapePathSegment(std::string_view text);
-// Encodes a query component: unreserved kept, space as "+", every other byte as %XX.
-std::string EscapeQueryComponent(std::string_view text);
 
 }  // namespace lumetra::platform

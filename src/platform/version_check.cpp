@@ -1,6 +1,7 @@
 #include "json/decode.h"
 #include "platform/request.h"
 #include "platform/settings.h"
+#include "util/url_encoding.h"
 #include "util/version.h"
 
 namespace lumetra::platform {
@@ -18,8 +19,10 @@ struct Analysis {
 bool CheckVersion(Context& ctx) {
   HttpRequest request;
   request.method = "GET";
-  request.url =
-      ApiHost() + "/pipeline/lumetra/v1/design/lumetractl/versions/" + kProgramVersion + "/check";
+  request.url = util::ComposeUrl(
+      ApiHost(),
+      {"pipeline", "lumetra", "v1", "design", "lumetractl", "versions", kProgramVersion, "check"},
+      {});
   request.headers = {{"apikey", VersionCheckKey()}};
   request.timeout = VersionCheckTimeLimit();
 

@@ -25,10 +25,6 @@ output::Value RowOf(const json::Json& project) {
 
 }  // namespace
 
-std::string ProjectsUrl(const Context& ctx) {
-  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm + "/projects";
-}
-
 output::Headers ProjectHeaders() {
   return {{{"id", "ID"}}, {{"name", "NAME"}}};
 }
@@ -54,7 +50,8 @@ json::OrderedJson ProjectBody(const std::string& name, const std::string& descri
 }
 
 void GetAllProjects(Context& ctx, bool as_json) {
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", ProjectsUrl(ctx));
+  Result<std::string> body =
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"projects"})});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(0);
@@ -74,8 +71,13 @@ void GetAllProjects(Context& ctx, bool as_json) {
 }
 
 std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json, bool print) {
-  std::string url = ProjectsUrl(ctx) + "/" + platform::EscapePathSegment(name);
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  // No project has an empty name, and the request would name the project list instead.
+  if (name.empty()) {
+    ctx.out << "Project not found\n";
+    EndRun(0);
+  }
+  Result<std::string> body =
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"projects", name})});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(0);
@@ -100,8 +102,8 @@ std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json
 void CreateProject(Context& ctx, const std::string& name, const std::string& description) {
   std::string payload = output::WriteJson(
       ProjectBody(name, description, ctx.credentials.user_email), output::JsonLayout::kCompact);
-  Result<std::string> body =
-      platform::ClientRequestWithPayload(ctx, "POST", ProjectsUrl(ctx), payload);
+  Result<std::string> body = platform::Send(
+      ctx, {"POST", platform::DesignPath(ctx.credentials.realm, {"projects"}), {}, payload});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(0);

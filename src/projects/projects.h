@@ -8,9 +8,6 @@
 
 namespace lumetra::projects {
 
-// The realm's projects path: endpoint, "/design/realms/", realm, "/projects".
-std::string ProjectsUrl(const Context& ctx);
-
 // The two columns of both project listings: ID and NAME.
 output::Headers ProjectHeaders();
 
@@ -27,8 +24,9 @@ json::OrderedJson ProjectBody(const std::string& name, const std::string& descri
 void GetAllProjects(Context& ctx, bool as_json);
 
 // Looks a project up by name and returns its "id" ("" when it has no "id" text). A failed request
-// prints its message, an empty answer prints "Project not found"; both end the run with status
-// 0. With `print` the project is printed (one table row, or the object as JSON).
+// prints its message, an empty answer (or an empty name, not sent) prints "Project not found";
+// both end the run with status 0. With `print` the project is printed (one table row, or the
+// object as JSON).
 std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json, bool print);
 
 // Creates a project owned by the active account's e-mail; prints "Project <name> created" when

@@ -38,8 +38,8 @@ output::Value RealmRow(const Realm& realm) {
 }
 
 void GetRealm(Context& ctx, bool as_json) {
-  const std::string url = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm;
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body =
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm)});
   if (!body) EndWithMessage(ctx, body.error().message());
 
   if (as_json) {

@@ -90,12 +90,15 @@ void GetUserPermissions(Context& ctx, const std::string& email, bool archived, b
                         bool as_json) {
   UserResponse page = getUsersBySearch(ctx, email, "0", "1", archived);
   const User& user = page.content.front();
-  const std::string base = ctx.credentials.url + "/design/realms/" + ctx.credentials.realm;
-  const std::string id = platform::EscapePathSegment(user.id);
-  const std::string url = user.status == "deleted"
-                              ? base + "/user/inactive/" + id + "/permissions"
-                              : base + "/user/" + id + "/permissions?groupByEnv=false";
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  const std::string& realm = ctx.credentials.realm;
+  const platform::ApiRequest request =
+      user.status == "deleted"
+          ? platform::ApiRequest{"GET", platform::DesignPath(
+                                            realm, {"user", "inactive", user.id, "permissions"})}
+          : platform::ApiRequest{"GET",
+                                 platform::DesignPath(realm, {"user", user.id, "permissions"}),
+                                 {{"groupByEnv", "false"}}};
+  Result<std::string> body = platform::Send(ctx, request);
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(1);

@@ -37,10 +37,6 @@ struct PlatformParameter {
   void Decode(json::RecordReader& reader) { reader.Field("value", value); }
 };
 
-std::string RealmPath(const Context& ctx) {
-  return ctx.credentials.url + "/design/realms/" + ctx.credentials.realm;
-}
-
 }  // namespace
 
 void SecurityData::Decode(json::RecordReader& reader) {
@@ -111,12 +107,14 @@ json::OrderedJson UserResponse::ToJson() const {
 
 UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std::string& page,
                               const std::string& size, bool archived) {
-  using platform::EscapeQueryComponent;
-  const std::string url =
-      RealmPath(ctx) + "/users/search?beta=true&active=" + (archived ? "false" : "true") +
-      "&page=" + EscapeQueryComponent(page) + "&size=" + EscapeQueryComponent(size) +
-      "&filter=" + EscapeQueryComponent(search);
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body =
+      platform::Send(ctx, {"GET",
+                           platform::DesignPath(ctx.credentials.realm, {"users", "search"}),
+                           {{"beta", "true"},
+                            {"active", archived ? "false" : "true"},
+                            {"page", page},
+                            {"size", size},
+                            {"filter", search}}});
   if (!body) {
     ctx.out << body.error().message() << "\n";
     EndRun(1);
@@ -134,9 +132,9 @@ UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std
 }
 
 bool getPlatformParameter(Context& ctx, const std::string& name) {
-  const std::string url =
-      RealmPath(ctx) + "/realmParameters/platformParameters/" + platform::EscapePathSegment(name);
-  Result<std::string> body = platform::ClientRequest(ctx, "GET", url);
+  Result<std::string> body = platform::Send(
+      ctx, {"GET", platform::DesignPath(ctx.credentials.realm,
+                                        {"realmParameters", "platformParameters", name})});
   if (!body) {
     if (body.error().message().find("No such entity") != std::string::npos) return false;
     ctx.out << body.error().message() << "\n";

@@ -52,7 +52,7 @@ TEST(MetricsReport, AnswersThatDoNotDecode) {
   }
 }
 
-TEST(MetricsReport, RequestUrlEncodesEveryValue) {
+TEST(MetricsReport, RequestHoldsEveryValue) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx{out, err, in, false, "", {}, {}, {}, {}};
@@ -64,9 +64,14 @@ TEST(MetricsReport, RequestUrlEncodesEveryValue) {
   query.environment = "prod/x";
   const TimeWindow window{util::TimePoint(std::chrono::milliseconds(1'710'340'215'999)),
                           util::TimePoint(std::chrono::seconds(1'710'343'815))};
-  EXPECT_EQ(MetricsUrl(ctx, query, window),
-            "https://platform.test/runtime/realms/realm-a/metrics/current?pipelineName=orders+%26+"
-            "more&pipelineVersionMajor=3&environment=prod%2Fx&start=1710340215&end=1710343815");
+  EXPECT_EQ(MetricsRequest(ctx, query, window),
+            (platform::ApiRequest{"GET",
+                                  {"runtime", "realms", "realm-a", "metrics", "current"},
+                                  {{"pipelineName", "orders & more"},
+                                   {"pipelineVersionMajor", "3"},
+                                   {"environment", "prod/x"},
+                                   {"start", "1710340215"},
+                                   {"end", "1710343815"}}}));
 }
 
 TEST(MetricsReport, VersionMajorIsTheTextBeforeTheFirstDot) {

@@ -27,17 +27,19 @@ TEST(PipelineDocument, TextsAreEncodedJsonStrings) {
       << text;
 }
 
-TEST(CreatePipelineUrl, BothValuesAreQueryComponents) {
+TEST(CreatePipelineRequest, BothValuesAreQueryPairs) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx{out, err, in, false, "", {}, {}, {}, {}};
   ctx.credentials.url = "http://127.0.0.1:9";
   ctx.credentials.realm = "realm-a";
-  EXPECT_EQ(CreatePipelineUrl(ctx, "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c",
-                              "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"),
-            "http://127.0.0.1:9/design/realms/realm-a/pipelines?"
-            "trackingId=0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c&"
-            "projectId=%7B3F2504E0-4F89-11D3-9A0C-0305E82C3301%7D");
+  EXPECT_EQ(CreatePipelineRequest(ctx, "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c",
+                                  "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "{}"),
+            (platform::ApiRequest{"POST",
+                                  {"design", "realms", "realm-a", "pipelines"},
+                                  {{"trackingId", "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c"},
+                                   {"projectId", "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}"}},
+                                  "{}"}));
 }
 
 }  // namespace

@@ -10,15 +10,16 @@
 namespace lumetra::pipelines {
 namespace {
 
-TEST(PipelineUrl, IdentifierIsOneEncodedPathSegment) {
+TEST(PipelineRequest, IdentifierIsOnePathSegment) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx{out, err, in, false, "", {}, {}, {}, {}};
   ctx.credentials.url = "http://127.0.0.1:1";
   ctx.credentials.realm = "r";
-  EXPECT_EQ(PipelineUrl(ctx, "abc-123"), "http://127.0.0.1:1/design/realms/r/pipelines/abc-123");
-  EXPECT_EQ(PipelineUrl(ctx, "a/b?c#d e"),
-            "http://127.0.0.1:1/design/realms/r/pipelines/a%2Fb%3Fc%23d%20e");
+  for (const char* id : {"abc-123", "a/b?c#d e", ".."}) {
+    EXPECT_EQ(PipelineRequest(ctx, id),
+              (platform::ApiRequest{"GET", {"design", "realms", "r", "pipelines", id}}));
+  }
 }
 
 TEST(TopLevelMemberText, SelectsOnlyATopLevelMember) {

@@ -124,13 +124,13 @@ TEST_F(OperationsTest, RefusedConnectionEndsEachOperationWithItsStatus) {
 TEST_F(OperationsTest, EmptyPageIsReturnedAsAnErrorWithoutPrinting) {
   transport_.On("GET /design/realms/realm-a/pipelines/search",
                 HttpResponse{200, R"({"content":[],"last":true})"});
-  std::string url = SearchUrl(ctx_, SearchQuery{});
-  MaybeError table = GetPipelineTable(ctx_, url, false);
+  const platform::ApiRequest request = SearchRequest(ctx_, SearchQuery{});
+  MaybeError table = GetPipelineTable(ctx_, request, false);
   ASSERT_TRUE(table.has_value());
   EXPECT_EQ(table->message(), "No resources found.");
   EXPECT_EQ(out_.str(), "");
 
-  EXPECT_FALSE(GetPipelineTable(ctx_, url, true).has_value());
+  EXPECT_FALSE(GetPipelineTable(ctx_, request, true).has_value());
   EXPECT_EQ(out_.str(), "{\n  \"content\": [],\n  \"last\": true\n}\n");
 }
 

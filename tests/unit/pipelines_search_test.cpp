@@ -22,42 +22,47 @@ class SearchTest : public ::testing::Test {
   Context ctx_{out_, err_, in_, false, "", {}, {}, {}, {}};
 };
 
-constexpr const char* kBase = "https://platform.test/design/realms/realm-a/pipelines/search?";
-
-TEST_F(SearchTest, UrlHoldsEveryPairInOrder) {
+TEST_F(SearchTest, RequestHoldsEveryPairInOrder) {
+  using platform::QueryPairs;
+  const QueryPairs defaults = {{"page", "0"},         {"name", ""},
+                               {"versionMajor", ""},  {"versionMinor", ""},
+                               {"disabled", "false"}, {"includeHistory", "false"}};
+  const auto with = [&defaults](std::initializer_list<std::pair<const char*, const char*>> changes,
+                                std::initializer_list<std::pair<const char*, const char*>> added) {
+    QueryPairs pairs = defaults;
+    for (const auto& [name, value] : changes) {
+      for (auto& pair : pairs) {
+        if (pair.first == name) pair.second = value;
+      }
+    }
+    for (const auto& [name, value] : added) pairs.emplace_back(name, value);
+    return pairs;
+  };
   struct Case {
     std::function<void(SearchQuery&)> set;
-    std::string query_text;
+    QueryPairs query;
   };
   const Case cases[] = {
-      {[](SearchQuery&) {},
-       "page=0&name=&versionMajor=&versionMinor=&disabled=false&includeHistory=false"},
+      {[](SearchQuery&) {}, defaults},
       {[](SearchQuery& q) { q.page = 3, q.archived = true, q.show_versions = true; },
-       "page=2&name=&versionMajor=&versionMinor=&disabled=true&includeHistory=true"},
-      {[](SearchQuery& q) { q.page = 0; },
-       "page=-1&name=&versionMajor=&versionMinor=&disabled=false&includeHistory=false"},
+       with({{"page", "2"}, {"disabled", "true"}, {"includeHistory", "true"}}, {})},
+      {[](SearchQuery& q) { q.page = 0; }, with({{"page", "-1"}}, {})},
       {[](SearchQuery& q) { q.page = std::numeric_limits<std::int64_t>::min(); },
-       "page=9223372036854775807&name=&versionMajor=&versionMinor=&disabled=false&"
-       "includeHistory=false"},
+       with({{"page", "9223372036854775807"}}, {})},
       {[](SearchQuery& q) {
          q.name = "a&b=c#d+e f", q.version_major = "2", q.version_minor = "x y";
        },
-       "page=0&name=a%26b%3Dc%23d%2Be+f&versionMajor=2&versionMinor=x+y&disabled=false&"
-       "includeHistory=false"},
-      {[](SearchQuery& q) { q.name = "caf\xC3\xA9/x?"; },
-       "page=0&name=caf%C3%A9%2Fx%3F&versionMajor=&versionMinor=&disabled=false&"
-       "includeHistory=false"},
-      {[](SearchQuery& q) { q.project_id = "p-1"; },
-       "page=0&name=&versionMajor=&versionMinor=&disabled=false&includeHistory=false&"
-       "projectIdOrName=p-1"},
+       with({{"name", "a&b=c#d+e f"}, {"versionMajor", "2"}, {"versionMinor", "x y"}}, {})},
+      {[](SearchQuery& q) { q.project_id = "p-1"; }, with({}, {{"projectIdOrName", "p-1"}})},
       {[](SearchQuery& q) { q.project_name = "My Project&x=1"; },
-       "page=0&name=&versionMajor=&versionMinor=&disabled=false&includeHistory=false&"
-       "projectIdOrName=My+Project%26x%3D1"},
+       with({}, {{"projectIdOrName", "My Project&x=1"}})},
   };
   for (const Case& c : cases) {
     SearchQuery query;
     c.set(query);
-    EXPECT_EQ(SearchUrl(ctx_, query), kBase + c.query_text);
+    EXPECT_EQ(SearchRequest(ctx_, query),
+              (platform::ApiRequest{
+                  "GET", {"design", "realms", "realm-a", "pipelines", "search"}, c.query}));
   }
 }
 

@@ -1,6 +1,10 @@
 // The fake platform every end-to-end test stands on: what it records must be what was sent.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/fake_platform.h"
 
@@ -28,6 +32,39 @@ TEST(FakePlatformTest, RecordsRawPathQueryHeadersAndBody) {
   EXPECT_EQ(requests[0].Header("x-other"), "v");
   EXPECT_FALSE(requests[0].HasHeader("REMOTE_ADDR"));
   EXPECT_EQ(requests[0].body, "{\"x\":1}");
+}
+
+// Sends `request_text` on a plain socket and reads until the server closes.
+void SendRaw(const FakePlatform& platform, const std::string& request_text) {
+  const std::string url = platform.url();
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::write(fd, request_text.data(), request_text.size()),
+            static_cast<ssize_t>(request_text.size()));
+  char buffer[4096];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+  ::close(fd);
+}
+
+// The end-to-end tests judge the request line by what the fake platform records, so it must
+// record the target exactly as it arrived: no decoding, no dot-segment removal.
+TEST(FakePlatformTest, RecordsTheTargetExactlyAsReceived) {
+  FakePlatform platform;
+  SendRaw(platform,
+          "DELETE /runtime/realms/r/deployments/%2E%2E/../x/./%2e?environment=a%26b&z=. "
+          "HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  auto requests = platform.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "DELETE");
+  EXPECT_EQ(requests[0].path, "/runtime/realms/r/deployments/%2E%2E/../x/./%2e");
+  EXPECT_EQ(requests[0].query, "environment=a%26b&z=.");
 }
 
 TEST(FakePlatformTest, UnknownRouteAndVersionCheck) {

@@ -71,9 +71,9 @@ class RequestLayerTest : public ::testing::Test {
 
 TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
   transport_.answers.push_back(HttpResponse{200, "[1]"});
-  Result<std::string> body = ClientRequest(
-      ctx_, "GET",
-      "http://platform.test/runtime/realms/realm-a/deployments?status=R&environment=prod");
+  Result<std::string> body = Send(
+      ctx_,
+      {"GET", RuntimePath("realm-a", {"deployments"}), {{"status", "R"}, {"environment", "prod"}}});
   ASSERT_TRUE(body) << body.error().message();
   EXPECT_EQ(*body, "[1]");
 
@@ -102,9 +102,9 @@ TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
 
 TEST_F(RequestLayerTest, PayloadIsTheBodyAndEmptyCredentialsAreStillSent) {
   ctx_.credentials = {};
+  ctx_.credentials.url = "http://platform.test";
   transport_.answers.push_back(HttpResponse{201, ""});
-  Result<std::string> body =
-      ClientRequestWithPayload(ctx_, "PATCH", "http://platform.test/x", R"({"a":"b"})");
+  Result<std::string> body = Send(ctx_, {"PATCH", {"x"}, {}, R"({"a":"b"})"});
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, "");
   EXPECT_EQ(Request().method, "PATCH");
@@ -117,7 +117,7 @@ TEST_F(RequestLayerTest, PayloadIsTheBodyAndEmptyCredentialsAreStillSent) {
 TEST_F(RequestLayerTest, DeprecatedVersionEndsTheRunWithStatusZeroBeforeTheRequest) {
   transport_.version_answer = HttpResponse{200, R"({"hasAnalysis": true, "other": 1})"};
   try {
-    (void)ClientRequest(ctx_, "DELETE", "http://platform.test/x");
+    (void)Send(ctx_, {"DELETE", {"x"}});
     FAIL() << "the run went on";
   } catch (const RunEnded& ended) {
     EXPECT_EQ(ended.status, 0);
@@ -147,7 +147,7 @@ TEST_F(RequestLayerTest, VersionCheckLetsRequestsThroughUnlessItSaysDeprecated) 
 
   transport_.version_answer = Error("unreachable", ErrorKind::kTimeout);
   transport_.answers.push_back(HttpResponse{200, "ok"});
-  Result<std::string> body = ClientRequest(ctx_, "GET", "http://platform.test/x");
+  Result<std::string> body = Send(ctx_, {"GET", {"x"}});
   ASSERT_TRUE(body);
   EXPECT_EQ(*body, "ok");
 }
@@ -163,7 +163,7 @@ TEST_F(RequestLayerTest, TransportFailuresAndStatusesBecomeMessages) {
       "GET \"x\": SSL certificate problem",
   };
   for (const char* message : kMessages) {
-    Result<std::string> body = ClientRequest(ctx_, "GET", "http://platform.test/x");
+    Result<std::string> body = Send(ctx_, {"GET", {"x"}});
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().message(), message);
   }
@@ -171,7 +171,8 @@ TEST_F(RequestLayerTest, TransportFailuresAndStatusesBecomeMessages) {
 }
 
 TEST_F(RequestLayerTest, UnparseableUrlIsNotSent) {
-  Result<std::string> body = ClientRequest(ctx_, "GET", "platform.test/no-scheme");
+  ctx_.credentials.url = "platform.test";
+  Result<std::string> body = Send(ctx_, {"GET", {"no-scheme"}});
   ASSERT_FALSE(body);
   EXPECT_NE(body.error().message().find("invalid URL"), std::string::npos);
   EXPECT_EQ(transport_.sent.size(), 1u);  // only the version check
@@ -180,7 +181,7 @@ TEST_F(RequestLayerTest, UnparseableUrlIsNotSent) {
 TEST_F(RequestLayerTest, NoAccountEndsTheRunWithStatusOneAndSendsNothing) {
   home_.WriteAccounts("[]");
   try {
-    (void)ClientRequest(ctx_, "GET", "http://platform.test/x");
+    (void)Send(ctx_, {"GET", {"x"}});
     FAIL() << "the run went on";
   } catch (const RunEnded& ended) {
     EXPECT_EQ(ended.status, 1);
@@ -193,19 +194,18 @@ TEST_F(RequestLayerTest, NoAccountEndsTheRunWithStatusOneAndSendsNothing) {
 
 TEST_F(RequestLayerTest, FetchAndParseResponse) {
   transport_.answers.push_back(HttpResponse{200, R"({"NAME": "n", "extra": [1]})"});
-  Result<Record> record = FetchAndParseResponse<Record>(ctx_, "GET", "http://platform.test/r");
+  Result<Record> record = FetchAndParseResponse<Record>(ctx_, {"GET", {"r"}});
   ASSERT_TRUE(record) << record.error().message();
   EXPECT_EQ(record->name, "n");
 
   transport_.answers.push_back(HttpResponse{204, ""});
-  Result<Record> empty = FetchAndParseResponse<Record>(ctx_, "GET", "http://platform.test/r");
+  Result<Record> empty = FetchAndParseResponse<Record>(ctx_, {"GET", {"r"}});
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().message().rfind("failed to parse response: ", 0), 0u);
 
   transport_.answers.push_back(
       HttpResponse{500, R"({"message": "Error deploying to controller"})"});
-  Result<Record> failed =
-      FetchAndParseResponse<Record>(ctx_, "POST", "http://platform.test/r", std::string("{}"));
+  Result<Record> failed = FetchAndParseResponse<Record>(ctx_, {"POST", {"r"}, {}, "{}"});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "request failed: Error deploying to controller");
   EXPECT_TRUE(failed.error().Is(ErrorKind::kDeployingToController));
@@ -213,8 +213,7 @@ TEST_F(RequestLayerTest, FetchAndParseResponse) {
 
   // A payload given with a method that takes none is not sent.
   transport_.answers.push_back(HttpResponse{200, "{}"});
-  ASSERT_TRUE(
-      FetchAndParseResponse<Record>(ctx_, "GET", "http://platform.test/r", std::string("ignored")));
+  ASSERT_TRUE(FetchAndParseResponse<Record>(ctx_, {"GET", {"r"}, {}, "ignored"}));
   EXPECT_EQ(transport_.sent.back().body, "");
 }
 
