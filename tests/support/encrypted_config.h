@@ -3,30 +3,23 @@
 #include <string>
 #include <string_view>
 
-// Encrypted configuration files as the platform issues them, made at test time with libcrypto's
-// encrypt side: {"data": base64(nonce[96] | AES-128-GCM ciphertext | tag[16])}, the AES key being
-// the first 16 bytes of SHA-256 over the decoded secret key and the authentication key the
-// additional authenticated data.
+#include "sim/account_file.h"
+
+// Encrypted configuration files for tests: the simulator's account-file writer (one writer for
+// both) under the names the tests use, plus the plaintext a test puts inside.
 namespace testsupport {
 
-struct ConfigKeys {
-  std::string secret_key_bytes;  // raw key bytes
-  std::string secret_key;        // their base64 form, as typed on the command line
-  std::string auth_key;          // typed as is
-};
+using ConfigKeys = lumetra::sim::AccountKeys;
+using lumetra::sim::Base64;
+using lumetra::sim::EncryptedFileText;
+using lumetra::sim::EncryptPayload;
 
-// Fresh random keys (the auth key is printable: 24 hex digits).
-ConfigKeys NewConfigKeys();
-
-// Standard base64 with "=" fill, on one line.
-std::string Base64(std::string_view bytes);
-
-// The raw payload bytes: a random 96-byte nonce, the ciphertext, the 16-byte tag.
-std::string EncryptPayload(std::string_view plaintext, const ConfigKeys& keys);
-
-// The whole file: {"<data_key>": "<base64 of payload>"}.
-std::string EncryptedFileText(std::string_view payload_base64, std::string_view data_key = "data");
-std::string EncryptedConfigFile(std::string_view plaintext, const ConfigKeys& keys);
+inline ConfigKeys NewConfigKeys() {
+  return lumetra::sim::NewAccountKeys();
+}
+inline std::string EncryptedConfigFile(std::string_view plaintext, const ConfigKeys& keys) {
+  return lumetra::sim::EncryptedAccountFile(plaintext, keys);
+}
 
 // A decrypted configuration such as the platform puts in a file.
 struct PlaintextFields {

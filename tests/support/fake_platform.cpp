@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/tls_cert.h"
+#include "sim/tls_cert.h"
 
 namespace testsupport {
 namespace {
@@ -68,7 +68,7 @@ bool RecordedRequest::HasHeader(const std::string& name) const {
 
 struct FakePlatform::Impl {
   bool https = false;
-  std::unique_ptr<SelfSignedCertificate> certificate;
+  std::unique_ptr<lumetra::sim::SelfSignedCertificate> certificate;
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
   int port = 0;
@@ -120,7 +120,7 @@ FakePlatform::FakePlatform(bool https) : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
   impl.https = https;
   if (https) {
-    impl.certificate = std::make_unique<SelfSignedCertificate>("127.0.0.1");
+    impl.certificate = std::make_unique<lumetra::sim::SelfSignedCertificate>("127.0.0.1");
     impl.server = std::make_unique<httplib::SSLServer>(impl.certificate->cert_file().c_str(),
                                                        impl.certificate->key_file().c_str());
   } else {

@@ -1,4 +1,4 @@
-#include "support/tls_cert.h"
+#include "sim/tls_cert.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace testsupport {
+namespace lumetra::sim {
 namespace {
 
 struct KeyFree {
@@ -23,7 +23,7 @@ struct CertFree {
 };
 
 void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("test certificate: ") + what + " failed");
+  if (!ok) throw std::runtime_error(std::string("certificate: ") + what + " failed");
 }
 
 void AddExtension(X509* cert, int nid, const std::string& value) {
@@ -91,4 +91,4 @@ SelfSignedCertificate::~SelfSignedCertificate() {
   rmdir(dir_.c_str());
 }
 
-}  // namespace testsupport
+}  // namespace lumetra::sim

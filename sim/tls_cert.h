@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace testsupport {
+namespace lumetra::sim {
 
 // A self-signed certificate for one IP address (subjectAltName IP:<address>) and its private key,
 // made at construction and written as PEM files into a private temporary directory, which is
@@ -23,4 +23,4 @@ class SelfSignedCertificate {
   std::string key_file_;
 };
 
-}  // namespace testsupport
+}  // namespace lumetra::sim
