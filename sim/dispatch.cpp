@@ -240,7 +240,9 @@ Answer Dispatcher::Dispatch(const httplib::Request& request, const Route*& match
     call.body = Json::parse(request.body, nullptr, false);
     if (call.body.is_discarded()) BadRequest("Malformed JSON body");
     if (!call.body.is_object()) BadRequest("The body must be a JSON object");
-  } else if (!request.body.empty()) {
+  } else if (!request.body.empty() || request.has_header("Transfer-Encoding") ||
+             (request.has_header("Content-Length") &&
+              request.get_header_value("Content-Length") != "0")) {
     Violation(request, "a body where none belongs");
   }
 

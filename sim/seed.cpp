@@ -134,7 +134,11 @@ struct Builder {
     const User& by = SomeActiveUser();
     HistoryEntry h;
     h.id = rng.Uuid();
-    h.version_id = v.id;
+    for (const PipelineVersion& version : realm.versions) {
+      if (version.name == v.name && version.major == v.major && version.minor == minor) {
+        h.version_id = version.id;
+      }
+    }
     h.name = v.name;
     h.major = v.major;
     h.minor = minor;
