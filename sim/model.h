@@ -32,10 +32,11 @@ struct PipelineVersion {
   std::string description;
   std::int64_t created_at = 0;
   bool has_findings = false;  // the pre-deploy check reports problems
-  Json flow_spec = Json::object();
-  Json trigger_spec = Json::object();
-  Json in_spec = Json::object();
-  Json out_spec = Json::object();
+  // The four specifications as JSON texts (far smaller than parsed documents in big realms).
+  std::string flow_spec = "{}";
+  std::string trigger_spec = "{}";
+  std::string in_spec = "{}";
+  std::string out_spec = "{}";
 };
 
 // What the design side stores for one pipeline version in one environment before a deploy.

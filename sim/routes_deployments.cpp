@@ -191,9 +191,8 @@ Answer History(Call& call) {
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto* a, const auto* b) { return a->deployed_at > b->deployed_at; });
-  Json items = Json::array();
-  for (const HistoryEntry* h : entries) items.push_back(HistoryJson(*h));
-  return {200, PageOf(items, page, size)};
+  return {200, PageOf(entries.size(), page, size,
+                      [&](std::size_t i) { return HistoryJson(*entries[i]); })};
 }
 
 Answer List(Call& call) {

@@ -57,13 +57,13 @@ Json Search(Call& call) {
   const Project* project = nullptr;
   if (call.HasQuery("projectIdOrName")) {
     project = FindProject(realm, call.Query("projectIdOrName"));
-    if (project == nullptr) return PageOf(Json::array(), page, kSearchPageSize);
+    if (project == nullptr) return PageOf(0, page, kSearchPageSize, nullptr);
   }
 
   // (name, major) -> its versions in ascending minor order.
   std::map<std::pair<std::string, std::int64_t>, std::vector<const PipelineVersion*>> groups;
   for (const PipelineVersion& v : realm.versions) groups[{v.name, v.major}].push_back(&v);
-  Json items = Json::array();
+  std::vector<const std::vector<const PipelineVersion*>*> found;
   for (auto& [key, versions] : groups) {
     std::sort(versions.begin(), versions.end(),
               [](const auto* a, const auto* b) { return a->minor < b->minor; });
@@ -76,16 +76,20 @@ Json Search(Call& call) {
     }
     if (latest.disabled != disabled) continue;
     if (project != nullptr && latest.project_id != project->id) continue;
-    Json entry = {{"_id", {{"name", key.first}, {"versionMajor", key.second}}},
+    found.push_back(&versions);
+  }
+  return PageOf(found.size(), page, kSearchPageSize, [&](std::size_t i) {
+    const std::vector<const PipelineVersion*>& versions = *found[i];
+    const PipelineVersion& latest = *versions.back();
+    Json entry = {{"_id", {{"name", latest.name}, {"versionMajor", latest.major}}},
                   {"latest", VersionJson(latest, realm)},
                   {"history", Json::array()},
                   {"projectName", ProjectName(realm, latest.project_id)}};
     if (history) {
       for (const PipelineVersion* v : versions) entry["history"].push_back(VersionJson(*v, realm));
     }
-    items.push_back(std::move(entry));
-  }
-  return PageOf(items, page, kSearchPageSize);
+    return entry;
+  });
 }
 
 std::string RuntimeConfigurationId(const Realm& realm, const std::string& size,
@@ -129,10 +133,10 @@ Json CreatePipeline(Call& call) {
   v.project_id = project->id;
   v.description = body["description"].get<std::string>();
   v.created_at = call.state.Now();
-  v.flow_spec = body["flowSpec"];
-  v.trigger_spec = body["triggerSpec"];
-  v.in_spec = body["inSpec"];
-  v.out_spec = body["outSpec"];
+  v.flow_spec = body["flowSpec"].dump();
+  v.trigger_spec = body["triggerSpec"].dump();
+  v.in_spec = body["inSpec"].dump();
+  v.out_spec = body["outSpec"].dump();
   realm.versions.push_back(v);
   return VersionJson(v, realm);
 }

@@ -67,16 +67,17 @@ Answer SearchUsers(Call& call) {
   const std::int64_t page = IntQuery(call, "page", 0, 1'000'000);
   const std::int64_t size = IntQuery(call, "size", 1, 1000);
   const std::string& filter = call.Query("filter");
-  Json items = Json::array();
+  std::vector<const User*> found;
   for (const User& u : call.realm->users) {
     if ((u.status != "deleted") != active) continue;
     if (!filter.empty() && !ContainsIgnoringCase(u.email, filter) &&
         !ContainsIgnoringCase(u.first_name + " " + u.last_name, filter)) {
       continue;
     }
-    items.push_back(UserJson(u));
+    found.push_back(&u);
   }
-  return {200, PageOf(items, page, size)};
+  return {200,
+          PageOf(found.size(), page, size, [&](std::size_t i) { return UserJson(*found[i]); })};
 }
 
 Answer Permissions(Call& call, bool inactive) {
@@ -118,11 +119,10 @@ Answer ListCredentials(Call& call) {
   }
   std::sort(found.begin(), found.end(),
             [](const auto* a, const auto* b) { return a->username < b->username; });
-  Json items = Json::array();
-  for (const Credential* c : found) {
-    items.push_back({{"username", c->username}, {"creationDate", IsoTime(c->created_at)}});
-  }
-  return {200, PageOf(items, page, kCredentialPageSize)};
+  return {200, PageOf(found.size(), page, kCredentialPageSize, [&](std::size_t i) {
+            return Json{{"username", found[i]->username},
+                        {"creationDate", IsoTime(found[i]->created_at)}};
+          })};
 }
 
 Answer DeleteCredential(Call& call) {

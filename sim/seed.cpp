@@ -87,13 +87,14 @@ PipelineVersion MakeVersion(Rng& rng, const std::string& name, std::int64_t majo
   v.project_id = project_id;
   v.description = "Moves " + name + " records between systems";
   v.created_at = at;
-  v.flow_spec = FlowSpec(rng, name, minor);
-  v.trigger_spec = {{"type", rng.Chance(50) ? "rest" : "scheduler"},
-                    {"path", "/" + name},
-                    {"cron", "0 */15 * * * *"}};
-  v.in_spec = {{"type", "object"},
-               {"properties", {{"id", {{"type", "string"}}}, {"amount", {{"type", "number"}}}}}};
-  v.out_spec = {{"type", "object"}, {"properties", {{"status", {{"type", "string"}}}}}};
+  v.flow_spec = FlowSpec(rng, name, minor).dump();
+  v.trigger_spec = Json{{"type", rng.Chance(50) ? "rest" : "scheduler"},
+                        {"path", "/" + name},
+                        {"cron", "0 */15 * * * *"}}
+                       .dump();
+  v.in_spec =
+      R"({"properties":{"amount":{"type":"number"},"id":{"type":"string"}},"type":"object"})";
+  v.out_spec = R"({"properties":{"status":{"type":"string"}},"type":"object"})";
   return v;
 }
 
@@ -101,6 +102,7 @@ struct Builder {
   Realm& realm;
   Rng& rng;
   std::int64_t anchor;
+  std::vector<std::string> group_ids = {};  // by minor: the versions of the last pipeline added
 
   const Project& ProjectNamed(const std::string& name) {
     for (const Project& p : realm.projects) {
@@ -109,12 +111,15 @@ struct Builder {
     return realm.projects.front();
   }
 
-  // A pipeline (name, major) with minors 0..last; returns the latest version.
+  // A pipeline (name, major) with minors 0..last; returns the latest version. Deploy() and
+  // AddHistory() then refer to this pipeline.
   PipelineVersion AddPipeline(const std::string& name, std::int64_t major, std::int64_t last_minor,
                               const std::string& project_id) {
     std::int64_t at = anchor - rng.Between(40, 90) * kDay;
+    group_ids.clear();
     for (std::int64_t minor = 0; minor <= last_minor; ++minor) {
       realm.versions.push_back(MakeVersion(rng, name, major, minor, project_id, at));
+      group_ids.push_back(realm.versions.back().id);
       at += rng.Between(1, 6) * kDay;
     }
     return realm.versions.back();
@@ -134,10 +139,8 @@ struct Builder {
     const User& by = SomeActiveUser();
     HistoryEntry h;
     h.id = rng.Uuid();
-    for (const PipelineVersion& version : realm.versions) {
-      if (version.name == v.name && version.major == v.major && version.minor == minor) {
-        h.version_id = version.id;
-      }
+    if (minor >= 0 && minor < static_cast<std::int64_t>(group_ids.size())) {
+      h.version_id = group_ids[static_cast<std::size_t>(minor)];
     }
     h.name = v.name;
     h.major = v.major;

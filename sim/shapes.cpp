@@ -33,6 +33,7 @@ Json DeploymentJson(const Deployment& d) {
 }
 
 Json VersionJson(const PipelineVersion& v, const Realm& realm) {
+  auto spec = [](const std::string& text) { return Json::parse(text, nullptr, false); };
   return {{"_id", v.id},
           {"id", v.id},
           {"name", v.name},
@@ -40,10 +41,10 @@ Json VersionJson(const PipelineVersion& v, const Realm& realm) {
           {"versionMinor", v.minor},
           {"disabled", v.disabled},
           {"description", v.description},
-          {"flowSpec", v.flow_spec},
-          {"triggerSpec", v.trigger_spec},
-          {"inSpec", v.in_spec},
-          {"outSpec", v.out_spec},
+          {"flowSpec", spec(v.flow_spec)},
+          {"triggerSpec", spec(v.trigger_spec)},
+          {"inSpec", spec(v.in_spec)},
+          {"outSpec", spec(v.out_spec)},
           {"projectId", v.project_id},
           {"projectName", ProjectName(realm, v.project_id)},
           {"createdAt", v.created_at}};
@@ -109,24 +110,27 @@ std::string ProjectName(const Realm& realm, const std::string& project_id) {
   return "";
 }
 
-Json PageOf(const Json& items, std::int64_t page, std::int64_t size) {
-  const auto total = static_cast<std::int64_t>(items.size());
+Json PageOf(std::size_t count, std::int64_t page, std::int64_t size,
+            const std::function<Json(std::size_t)>& item) {
+  const auto total = static_cast<std::int64_t>(count);
   const std::int64_t pages = (total + size - 1) / size;
   Json content = Json::array();
   if (page >= 0 && page < pages) {
     const std::int64_t end = std::min(total, (page + 1) * size);
-    for (std::int64_t i = page * size; i < end; ++i) content.push_back(items[i]);
+    for (std::int64_t i = page * size; i < end; ++i) {
+      content.push_back(item(static_cast<std::size_t>(i)));
+    }
   }
-  const auto count = static_cast<std::int64_t>(content.size());
+  const auto on_page = static_cast<std::int64_t>(content.size());
   return {{"content", std::move(content)},
           {"totalElements", total},
           {"totalPages", pages},
           {"number", page},
           {"size", size},
-          {"numberOfElements", count},
+          {"numberOfElements", on_page},
           {"first", page == 0},
           {"last", page >= pages - 1},
-          {"empty", count == 0}};
+          {"empty", on_page == 0}};
 }
 
 std::int64_t IntQuery(const Call& call, const std::string& name, std::int64_t low,

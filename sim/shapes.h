@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sim/dispatch.h"
@@ -20,9 +21,11 @@ const Project* FindProject(const Realm& realm, const std::string& id_or_name);
 const PipelineVersion* FindVersion(const Realm& realm, const std::string& id);
 std::string ProjectName(const Realm& realm, const std::string& project_id);
 
-// One page of a list: {"content", "totalElements", "totalPages", "number", "size",
-// "numberOfElements", "first", "last", "empty"}; `page` counts from 0, `items` is the whole list.
-Json PageOf(const Json& items, std::int64_t page, std::int64_t size);
+// One page of a list of `count` things: {"content", "totalElements", "totalPages", "number",
+// "size", "numberOfElements", "first", "last", "empty"}; `page` counts from 0 and `item(i)` makes
+// the answer of the i-th thing, called for this page's things only.
+Json PageOf(std::size_t count, std::int64_t page, std::int64_t size,
+            const std::function<Json(std::size_t)>& item);
 
 // A whole decimal number of the query, within [low, high]; 400 otherwise.
 std::int64_t IntQuery(const Call& call, const std::string& name, std::int64_t low,

@@ -238,3 +238,97 @@ TEST_F(TourE2E, PagingThroughUsersWithKeys) {
 }
 
 }  // namespace
+
+// The simulator program's own options, each with the client.
+class SimulatorProgram : public ::testing::Test {
+ protected:
+  // Starts `serve` with the options and imports an issued account (once per test).
+  std::unique_ptr<BackgroundProgram> Start(std::vector<std::string> options) {
+    options.insert(options.begin(), "serve");
+    auto sim = std::make_unique<BackgroundProgram>(LUMETRACTL_SIM_BIN, options);
+    url_ = sim->WaitForLine("URL: ", std::chrono::seconds(30));
+    cert_ = sim->WaitForLine("  export SSL_CERT_FILE=", std::chrono::milliseconds(200));
+    EXPECT_FALSE(url_.empty()) << sim->err();
+    if (!imported_ && !url_.empty()) {
+      home_.Prepare();
+      RunResult issued = RunProgram(
+          LUMETRACTL_SIM_BIN, {"issue-account", "--out", home_.home() + "/a.json", "--url", url_});
+      std::vector<std::string> config_set =
+          Words(issued.out.substr(issued.out.rfind("config set")));
+      EXPECT_EQ(Run(config_set).status, 0);
+      imported_ = true;
+    }
+    return sim;
+  }
+  RunResult Run(const std::vector<std::string>& args) {
+    std::map<std::string, std::optional<std::string>> env = {
+        {"LUMETRACTL_API_HOST", url_}, {"LUMETRACTL_VERSION_CHECK_KEY", kVersionCheckKey}};
+    if (!cert_.empty()) env["SSL_CERT_FILE"] = cert_;
+    return RunLumetractl(args, home_.Options(env));
+  }
+
+  testsupport::TempDir dir_;
+  ConfigHome home_;
+  std::string url_, cert_;
+  bool imported_ = false;
+};
+
+TEST_F(SimulatorProgram, StateSurvivesARestartOnTheSamePort) {
+  const std::string state = dir_.File("realms.json");
+  auto sim = Start({"--port", "0", "--state", state});
+  ASSERT_EQ(Run({"create", "project", "-n", "kept", "-d", "across runs"}).status, 0);
+  EXPECT_EQ(sim->Stop(SIGINT), 0);
+  EXPECT_NE(sim->out().find("lumetractl-sim stopped."), std::string::npos);
+  ASSERT_TRUE(testsupport::FileExists(state));
+
+  // The same port again (the account's endpoint), the same state.
+  const std::string port = url_.substr(url_.rfind(':') + 1);
+  sim = Start({"--port", port, "--state", state});
+  EXPECT_NE(Run({"get", "project"}).out.find("kept"), std::string::npos);
+  // While it runs, the port is taken: a clear error, status 1.
+  RunResult second = RunProgram(LUMETRACTL_SIM_BIN, {"serve", "--port", port});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("cannot listen on 127.0.0.1:" + port + ": the port is already in use"),
+            std::string::npos)
+      << second.err;
+  EXPECT_EQ(sim->Stop(SIGTERM), 0);
+
+  testsupport::WriteFile(state, "{\"not\": \"a state\"}");
+  RunResult broken = RunProgram(LUMETRACTL_SIM_BIN, {"serve", "--port", "0", "--state", state});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.err.find("is not a state file"), std::string::npos) << broken.err;
+}
+
+TEST_F(SimulatorProgram, TlsWithThePrintedCertificate) {
+  auto sim = Start({"--port", "0", "--tls"});
+  ASSERT_EQ(url_.rfind("https://127.0.0.1:", 0), 0u) << url_;
+  ASSERT_FALSE(cert_.empty());
+  RunResult realm = Run({"get", "realm"});
+  EXPECT_EQ(realm.status, 0);
+  EXPECT_NE(realm.out.find("Production integrations of Acme"), std::string::npos) << realm.out;
+  EXPECT_EQ(sim->Stop(SIGTERM), 0);
+  EXPECT_FALSE(testsupport::FileExists(cert_)) << "the certificate goes with the simulator";
+}
+
+TEST_F(SimulatorProgram, DeprecateStopsEveryCommand) {
+  auto sim = Start({"--port", "0", "--deprecate"});
+  RunResult result = Run({"get", "deployment"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "This version is deprecated. Please, upgrade your version and try again.\n");
+  EXPECT_EQ(sim->Stop(SIGTERM), 0);
+}
+
+TEST_F(SimulatorProgram, BadOptionsAreRefused) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"serve", "--port", "70000"},
+           {"serve", "--seed-size", "x"},
+           {"serve", "--bind", "0.0.0.0"},
+           {"issue-account"},
+           {"issue-account", "--out", "f", "--url", "http://example.com"},
+           {"nothing"}}) {
+    RunResult result = RunProgram(LUMETRACTL_SIM_BIN, args);
+    EXPECT_EQ(result.status, 2) << args[0];
+    EXPECT_NE(result.err.find("Usage:"), std::string::npos);
+  }
+}

@@ -7,12 +7,6 @@
 namespace lumetra::sim {
 namespace {
 
-Json Items(int count) {
-  Json items = Json::array();
-  for (int i = 0; i < count; ++i) items.push_back(i);
-  return items;
-}
-
 TEST(SimPaging, PagesFollowTheQuery) {
   struct Case {
     int items;
@@ -31,7 +25,12 @@ TEST(SimPaging, PagesFollowTheQuery) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.items) + " items, page " + std::to_string(c.page));
-    const Json page = PageOf(Items(c.items), c.page, c.size);
+    std::vector<std::size_t> made;
+    const Json page = PageOf(static_cast<std::size_t>(c.items), c.page, c.size, [&](std::size_t i) {
+      made.push_back(i);
+      return Json(i);
+    });
+    EXPECT_EQ(Json(made), page["content"]) << "only this page's items are made";
     EXPECT_EQ(page["content"], Json(c.content));
     EXPECT_EQ(page["totalPages"], c.total_pages);
     EXPECT_EQ(page["totalElements"], c.items);
