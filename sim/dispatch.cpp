@@ -33,6 +33,30 @@ bool HasControl(const std::string& text) {
   });
 }
 
+// How deeply arrays and objects nest in a JSON text (brackets inside strings do not count).
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // The headers a request may carry only once, and must carry as the client writes them.
 const char* const kSingleHeaders[] = {"apikey", "Authorization", "Content-Type", "User-Agent"};
 
@@ -237,6 +261,8 @@ Answer Dispatcher::Dispatch(const httplib::Request& request, const Route*& match
 
   // Body.
   if (route->takes_body) {
+    // Stored documents are written back out recursively: keep their depth modest.
+    if (NestingDepth(request.body) > 64) BadRequest("The body is nested too deeply");
     call.body = Json::parse(request.body, nullptr, false);
     if (call.body.is_discarded()) BadRequest("Malformed JSON body");
     if (!call.body.is_object()) BadRequest("The body must be a JSON object");

@@ -116,8 +116,10 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     std::lock_guard<std::mutex> lock(log_mutex);
     err << line << std::endl;
   };
+  std::mutex save_mutex;  // one writer of the state file at a time
   auto save = [&] {
     if (options.state_file.empty()) return;
+    std::lock_guard<std::mutex> saving(save_mutex);
     Json snapshot;
     {
       std::lock_guard<std::mutex> lock(state.mutex());

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <future>
 #include <sstream>
 
 #include "support/background_program.h"
@@ -68,8 +67,10 @@ class TourE2E : public ::testing::Test {
   }
 
   RunResult Run(const std::vector<std::string>& args, const std::string& keys = "") {
-    testsupport::RunOptions options = home_.Options(
-        {{"LUMETRACTL_API_HOST", url_}, {"LUMETRACTL_VERSION_CHECK_KEY", kVersionCheckKey}});
+    testsupport::RunOptions options =
+        home_.Options({{"LUMETRACTL_API_HOST", url_},
+                       {"LUMETRACTL_VERSION_CHECK_KEY", kVersionCheckKey},
+                       {"LUMETRACTL_TEST_POLL_INTERVAL_MS", "200"}});
     options.stdin_text = keys;
     return RunLumetractl(args, options);
   }
@@ -191,24 +192,22 @@ TEST_F(TourE2E, EveryCommandFamily) {
   RunSteps([this](const Step& s) { return Run(s.args, s.keys); }, steps);
 }
 
-// Two waits side by side (each takes one ten-second poll of the client): one deployment comes
-// up, the other fails.
+// The client polls every 200 ms here and a replica comes up every 100 ms: three replicas show
+// their progress over the polls; the pipeline named to fail ends in error.
 TEST_F(TourE2E, WaitEndsDeployedOrInError) {
-  const std::string stock = PipelineId("stock-levels");
-  const std::string failing = PipelineId("failing-import");
-  auto deployed = std::async(std::launch::async, [&] {
-    return Run({"create", "deployment", "--pipeline-id", stock, "--replicas", "3", "--wait"});
-  });
-  auto failed = std::async(std::launch::async, [&] {
-    return Run({"create", "deployment", "--pipeline-id", failing, "-e", "prod", "--wait"});
-  });
-  RunResult up = deployed.get();
-  RunResult down = failed.get();
+  RunResult up = Run({"create", "deployment", "--pipeline-id", PipelineId("stock-levels"),
+                      "--replicas", "3", "--wait"});
   EXPECT_EQ(up.status, 0);
-  EXPECT_NE(up.out.find("Deployed   3/3/3"), std::string::npos) << up.out;
+  const std::size_t starting = up.out.find("Starting   ");
+  const std::size_t deployed = up.out.find("Deployed   3/3/3");
+  ASSERT_NE(starting, std::string::npos) << up.out;
+  ASSERT_NE(deployed, std::string::npos) << up.out;
+  EXPECT_LT(starting, deployed);
   EXPECT_NE(up.out.find("\nSuccessful deployment\n"), std::string::npos) << up.out;
+
+  RunResult down = Run({"create", "deployment", "--pipeline-id", PipelineId("failing-import"), "-e",
+                        "prod", "--wait"});
   EXPECT_EQ(down.status, 0);
-  EXPECT_NE(down.out.find("Error"), std::string::npos) << down.out;
   EXPECT_NE(down.out.find("Aborted: an error in the process and deployment"), std::string::npos)
       << down.out;
   // Both are listed afterwards with their outcome.

@@ -184,6 +184,7 @@ TEST_F(SimRequests, BadBodiesGet4xxAndTheServerKeepsServing) {
       {"missing member", R"({"name": "x", "allowAllUsers": true, "owner": ""})", 400},
       {"empty name", R"({"name": "", "description": "", "allowAllUsers": true, "owner": ""})", 400},
       {"huge body", std::string(2 << 20, ' '), 413},
+      {"deeply nested", R"({"name": "x", "description": )" + std::string(100'000, '[') + "}", 400},
       {"good", R"({"name": "x", "description": "d", "allowAllUsers": true, "owner": "o"})", 201},
       {"same again", R"({"name": "x", "description": "d", "allowAllUsers": true, "owner": "o"})",
        409},
