@@ -68,8 +68,16 @@ def write_config(directory, endpoint):
     os.chmod(os.path.join(directory, "config.json"), 0o600)
 
 
+def peak_rss(argv, env, stdin):
+    """Peak RSS in bytes, through GNU time: a small parent, so that no RSS of this driver is
+    inherited by the child's high-water mark (fork copies it)."""
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, env=env, input=stdin,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+    return int(proc.stderr.decode().strip().splitlines()[-1]) * 1024
+
+
 def run(argv, env, stdin, capture=False):
-    """Runs one process; returns (seconds, peak RSS in bytes, exit status, standard output)."""
+    """Runs one process; returns (seconds, processor seconds, exit status, standard output)."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
@@ -80,7 +88,7 @@ def run(argv, env, stdin, capture=False):
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
-    return seconds, usage.ru_maxrss * 1024, proc.returncode, out
+    return seconds, usage.ru_utime + usage.ru_stime, proc.returncode, out
 
 
 def curl_argv(host, paths):
@@ -131,14 +139,16 @@ def measure(args, count, rows):
                 sys.exit("curl failed for " + name)
             if args.reference:
                 differences += compare(args, name, ours_argv, env, stdin, out, status)
-            times, fetches, peaks = [], [], []
+            out = None  # the driver keeps no big text while it measures
+            times, fetches, cpus = [], [], []
             for _ in range(args.runs):
-                seconds, peak, _, _ = run(ours_argv, env, stdin)
+                seconds, cpu, _, _ = run(ours_argv, env, stdin)
                 times.append(seconds)
-                peaks.append(peak)
+                cpus.append(cpu)
                 fetches.append(run(curl, env, b"")[0])
             total, fetch = statistics.median(times), statistics.median(fetches)
-            rows.append((count, name, size, total, fetch, max(peaks)))
+            peak = peak_rss(ours_argv, env, stdin)
+            rows.append((count, name, size, total, fetch, peak, statistics.median(cpus)))
             report_row(rows[-1])
         if args.reference:
             differences += compare_variants(args, workdir, host)
@@ -176,20 +186,21 @@ def compare_variants(args, workdir, host):
 
 
 def report_row(row):
-    count, name, size, total, fetch, peak = row
+    count, name, size, total, fetch, peak, cpu = row
     processing = total - fetch
     rate = size / MB / processing if processing > 0 else float("inf")
     ratio = peak / size
     rss_ok = peak <= 3 * size + 8 * 2**20
-    print("%7d %-24s %7.1f MB %8.1f ms %8.1f ms %8.0f MB/s%s %7.1f MB %5.1fx%s" %
+    print("%7d %-24s %7.1f MB %8.1f ms %8.1f ms %8.0f MB/s%s %7.1f MB %5.1fx%s %8.1f ms %6.0f MB/s" %
           (count, name, size / MB, total * 1e3, fetch * 1e3, rate,
-           " " if rate >= GOAL_RATE else "!", peak / 2**20, ratio, " " if rss_ok else "!"))
+           " " if rate >= GOAL_RATE else "!", peak / 2**20, ratio, " " if rss_ok else "!",
+           cpu * 1e3, size / MB / cpu if cpu > 0 else float("inf")))
     sys.stdout.flush()
 
 
 def report_scaling(rows):
     by_name = {}
-    for count, name, size, total, fetch, _ in rows:
+    for count, name, size, total, fetch, _, _ in rows:
         by_name.setdefault(name, []).append((count, (total - fetch) / size))
     print("\nCost per byte of answer, largest count against smallest (1.0 = linear):")
     for name, points in by_name.items():
@@ -210,9 +221,11 @@ def main():
     args = parser.parse_args()
     print("goals: processing >= %.0f MB/s of answer, peak RSS <= 3x answer + 8 MB "
           "('!' marks a miss); times are medians of %d runs" % (GOAL_RATE, args.runs))
-    print("%7s %-24s %10s %11s %11s %13s %10s %6s" %
+    print("(cpu: lumetractl's own user + system time, fetch included; a busy machine stretches the "
+          "wall times, not this)")
+    print("%7s %-24s %10s %11s %11s %13s %10s %6s %11s %11s" %
           ("records", "command", "answer", "total", "curl fetch", "processing", "peak RSS",
-           "/answer"))
+           "/answer", "cpu", "answer/cpu"))
     rows = []
     differences = 0
     for count in args.counts:

@@ -44,11 +44,12 @@ int main(int argc, char** argv) {
     }
     const std::string& body = found->second;
     // Sent from the loaded text without a copy per request; the length is announced.
-    res.set_content_provider(body.size(), "application/json",
-                             [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               sink.write(body.data() + offset, length);
-                               return true;
-                             });
+    res.set_content_provider(
+        body.size(), "application/json",
+        [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          sink.write(body.data() + offset, length);
+          return true;
+        });
   });
   int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) return 1;
