@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Start-up time of lumetractl against a C++ program that only prints one line.
+# Start-up time of lumetractl against the floor: a C program that prints one line with puts and
+# links only libc. Both sides are started directly by hyperfine (-N: no shell, no env(1) in front
+# of either), with the same environment; page faults (perf stat) are reported beside the times.
 #
 #   bench/startup.sh              builds the release preset, then measures
 #   LUMETRACTL=/path/to/lumetractl bench/startup.sh     measures the given binary
 #
-# Needs hyperfine and g++. Not part of the test suite: timings depend on the machine.
+# Needs hyperfine, gcc and perf (the faults column is left out without perf). Goal: every
+# command at most 1.3x the floor. Not part of the test suite: timings depend on the machine.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,19 +20,16 @@ command -v hyperfine >/dev/null || { echo "bench/startup.sh: hyperfine is not in
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The baseline: a C++ program built with the same compiler and optimisation, printing one line.
-cat > "$work/hello.cpp" <<'CPP'
-#include <iostream>
-int main() { std::cout << "hello 1.1.0\n"; return 0; }
-CPP
-g++ -std=c++20 -O3 -o "$work/hello" "$work/hello.cpp"
+cat > "$work/floor.c" <<'C'
+#include <stdio.h>
+int main(void) { puts("1.1.0"); return 0; }
+C
+gcc -O2 -o "$work/floor" "$work/floor.c"
 
-# Two configuration directories at the current layout: one without accounts, one with an account
-# in the account-file form. The start-up hook does its usual work in both.
-mkdir -p "$work/empty" "$work/account"
-for dir in "$work/empty" "$work/account"; do
-    printf '{\n "version": "2.0"\n}' > "$dir/.config_version"
-done
+# A configuration directory at the current layout holding one account, so that the start-up hook
+# does its usual work (layout check, account load) for the commands that run it.
+mkdir -p "$work/account"
+printf '{\n "version": "2.0"\n}' > "$work/account/.config_version"
 cat > "$work/account/config.json" <<'JSON'
 [
  {
@@ -48,19 +48,35 @@ cat > "$work/account/config.json" <<'JSON'
 ]
 JSON
 chmod 600 "$work/account/config.json"
-export HOME="$work"
+# The same environment for every command, the floor included.
+export HOME="$work" LUMETRACTL_PATH="$work/account/"
 
-# Every command goes through env(1), the baseline included, so the comparison stays fair.
-hyperfine --shell=none --warmup 30 --min-runs 200 --export-csv "$work/times.csv" \
-    --command-name "one-line C++ program" "env LUMETRACTL_PATH=$work/empty/ $work/hello" \
-    --command-name "version (no account)" "env LUMETRACTL_PATH=$work/empty/ $LUMETRACTL version" \
-    --command-name "info (no account)" "env LUMETRACTL_PATH=$work/empty/ $LUMETRACTL info" \
-    --command-name "version (one account)" "env LUMETRACTL_PATH=$work/account/ $LUMETRACTL version" \
-    --command-name "info (one account)" "env LUMETRACTL_PATH=$work/account/ $LUMETRACTL info"
+names=(floor version info help __complete "get config")
+commands=("$work/floor" "$LUMETRACTL version" "$LUMETRACTL info" "$LUMETRACTL help"
+          "$LUMETRACTL __complete get d" "$LUMETRACTL get config")
+args=()
+for i in "${!names[@]}"; do args+=(--command-name "${names[$i]}" "${commands[$i]}"); done
+hyperfine -N --warmup 50 --min-runs 300 --export-json "$work/times.json" "${args[@]}" >/dev/null
 
-echo
-printf '%-22s %10s %10s  %s\n' "" "mean" "min" "ratio of means (of minimums)"
-awk -F, 'NR == 2 { base = $2; base_min = $7 }
-         NR >= 2 { printf "%-22s %7.3f ms %7.3f ms", $1, $2 * 1000, $7 * 1000
-                   if (NR > 2) printf "  %.2fx (%.2fx)", $2 / base, $7 / base_min
-                   printf "\n" }' "$work/times.csv"
+faults=()
+for command in "${commands[@]}"; do
+    # shellcheck disable=SC2086
+    if count=$(perf stat -x, -e page-faults -r 50 $command 2>&1 >/dev/null | awk -F, '/page-faults/ { print $1 }'); then
+        faults+=("${count:-?}")
+    else
+        faults+=("?")
+    fi
+done
+
+python3 - "$work/times.json" "${faults[@]}" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+faults = sys.argv[2:]
+floor = results[0]
+print("%-12s %10s %10s %12s %14s" % ("", "mean", "min", "page faults", "ratio of means"))
+for result, fault in zip(results, faults):
+    ratio = result["mean"] / floor["mean"]
+    mark = "" if result is floor else ("%.2fx%s" % (ratio, "" if ratio <= 1.3 else "  (goal 1.3x)"))
+    print("%-12s %7.3f ms %7.3f ms %12s %14s" % (result["command"], result["mean"] * 1e3,
+                                                 result["min"] * 1e3, fault, mark))
+PY

@@ -61,23 +61,34 @@ output::Headers HistoryHeaders() {
   };
 }
 
-output::Value HistoryRow(const DeploymentHistoryElement& entry) {
+namespace {
+
+// A count shows "-" for 0, as an integer cell of the printer does.
+std::string CountCell(std::int64_t count) {
+  return count == 0 ? std::string() : std::to_string(count);
+}
+
+}  // namespace
+
+std::array<std::string, 11> HistoryCells(const DeploymentHistoryElement& entry) {
   // An entry without any status shows an empty cell ("-") and the listing goes on.
-  const std::string status = entry.status.empty() ? "" : StatusLabel(entry.status.front().label);
-  return {
-      {"Id", entry.id},
-      {"Name", entry.pipeline.name},
-      {"Version", std::to_string(entry.pipeline.version_major) + "." +
-                      std::to_string(entry.pipeline.version_minor)},
-      {"Status", status},
-      {"Replicas", entry.runtime_configuration.replica_count},
-      {"Consumers", entry.runtime_configuration.actual_consumers},
-      {"Size", SizeWord(entry.runtime_configuration.name)},
-      {"Environment", entry.environment.name},
-      {"Project", entry.project.name},
-      {"Action By", entry.deployed_by.email},
-      {"Date", output::ConvertEpochToDateFormated(entry.deployed_at, "%d/%m/%Y %H:%M")},
-  };
+  return {entry.id,
+          entry.pipeline.name,
+          std::to_string(entry.pipeline.version_major) + "." +
+              std::to_string(entry.pipeline.version_minor),
+          entry.status.empty() ? "" : StatusLabel(entry.status.front().label),
+          CountCell(entry.runtime_configuration.replica_count),
+          CountCell(entry.runtime_configuration.actual_consumers),
+          SizeWord(entry.runtime_configuration.name),
+          entry.environment.name,
+          entry.project.name,
+          entry.deployed_by.email,
+          output::ConvertEpochToDateFormated(entry.deployed_at, "%d/%m/%Y %H:%M")};
+}
+
+void AddHistoryRow(output::Table& table, const DeploymentHistoryElement& entry) {
+  for (const std::string& cell : HistoryCells(entry)) table.AddText(cell);
+  table.EndRow();
 }
 
 void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
@@ -107,6 +118,7 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
 
   HistoryElement history;
   (void)json::DecodeRecordPartial(*body, HistoryElement::kTypeName, history);
+  std::string().swap(*body);  // the records hold all that is shown
   if (history.total_elements == 0) {
     ctx.out << "No resources found.\n";
     EndRun(0);
@@ -118,9 +130,10 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
           // Wrap-around arithmetic: an absurd page count cannot overflow.
           << static_cast<std::int64_t>(static_cast<std::uint64_t>(history.total_pages) - 1)
           << "\n\n";
-  output::Values rows;
-  for (const DeploymentHistoryElement& entry : history.content) rows.push_back(HistoryRow(entry));
-  (void)output::PrintValues(ctx.out, HistoryHeaders(), rows, {}, false);
+  output::Table table(HistoryHeaders(), {});
+  for (const DeploymentHistoryElement& entry : history.content) AddHistoryRow(table, entry);
+  std::vector<DeploymentHistoryElement>().swap(history.content);
+  (void)table.Print(ctx.out);
 }
 
 }  // namespace lumetra::deployments

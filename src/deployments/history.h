@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "deployments/records.h"
 #include "json/decode.h"
 #include "output/printer.h"
+#include "output/table.h"
 #include "util/context.h"
 
 namespace lumetra::deployments {
@@ -60,7 +62,10 @@ struct HistoryElement {
 
 // The eleven table columns and one row per entry (integer cells print "-" for 0).
 output::Headers HistoryHeaders();
-output::Value HistoryRow(const DeploymentHistoryElement& entry);
+// The cells of an entry's row, in the columns of HistoryHeaders ("" shows "-"; so do counts of 0).
+std::array<std::string, 11> HistoryCells(const DeploymentHistoryElement& entry);
+// One table row of an entry.
+void AddHistoryRow(output::Table& table, const DeploymentHistoryElement& entry);
 
 // Fetches and prints one page (one-based) of the production history of a pipeline's major
 // version in the current realm. A failed request prints its message and ends with status 0.

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "deployments/status.h"
+#include "output/table.h"
 #include "platform/request.h"
 #include "util/run_ended.h"
 
@@ -44,38 +45,85 @@ std::string ReplicasCell(const DeploymentElement& deployment) {
   return running + "/" + std::to_string(minimum) + "/" + std::to_string(config.replica_count);
 }
 
-output::Value DeploymentRow(const DeploymentElement& deployment) {
+std::array<std::string, 10> DeploymentCells(const DeploymentElement& deployment) {
   const Pipeline& pipeline = deployment.pipeline;
   const ActiveConfiguration& config = deployment.active_configuration;
-  return {
-      {"PipelineId", pipeline.id},
-      {"Name", pipeline.name},
-      {"DeploymentId", deployment.id},
-      {"Version",
-       std::to_string(pipeline.version_major) + "." + std::to_string(pipeline.version_minor)},
-      {"Status", StatusLabel(deployment.status)},
-      {"Replicas", ReplicasCell(deployment)},
-      {"Consumers", std::to_string(config.actual_consumers)},
-      {"Size", SizeWord(config.name)},
-      {"Environment", config.environment.name},
-      {"Project", deployment.project},
-  };
+  return {pipeline.id,
+          pipeline.name,
+          deployment.id,
+          std::to_string(pipeline.version_major) + "." + std::to_string(pipeline.version_minor),
+          StatusLabel(deployment.status),
+          ReplicasCell(deployment),
+          std::to_string(config.actual_consumers),
+          SizeWord(config.name),
+          config.environment.name,
+          deployment.project};
+}
+
+void AddDeploymentRow(output::Table& table, const DeploymentElement& deployment) {
+  for (const std::string& cell : DeploymentCells(deployment)) table.AddText(cell);
+  table.EndRow();
 }
 
 ListingResult formatAndPrintDeployments(Context& ctx, const Deployment& deployments, bool as_json) {
   if (as_json) {
-    json::OrderedJson list = json::OrderedJson::array();
-    for (const DeploymentElement& deployment : deployments) list.push_back(deployment.ToJson());
-    (void)output::PrintJson(ctx.out, list);
+    output::JsonListPrinter printer;
+    for (const DeploymentElement& deployment : deployments) printer.Add(deployment.ToJson());
+    (void)printer.Print(ctx.out);
     return {};
   }
-  output::Values rows;
-  for (const DeploymentElement& deployment : deployments) rows.push_back(DeploymentRow(deployment));
-  (void)output::PrintValues(ctx.out, DeploymentHeaders(), rows, {}, false);
+  output::Table table(DeploymentHeaders(), {});
+  for (const DeploymentElement& deployment : deployments) AddDeploymentRow(table, deployment);
+  (void)table.Print(ctx.out);
   if (deployments.empty()) return {};
   const DeploymentElement& last = deployments.back();
   return {StatusLabel(last.status), last.deployment_status.available_replicas};
 }
+
+namespace {
+
+// The realm's deployments, read record by record straight into the table (or the JSON list),
+// so that neither the records nor a document of the answer are held whole.
+ListingResult PrintDeploymentList(Context& ctx, std::string body, bool as_json) {
+  output::JsonListPrinter printer;
+  output::Table table(DeploymentHeaders(), {});
+  ListingResult last;
+  bool any = false;
+  MaybeError error = json::DecodeEach<DeploymentElement>(
+      body, DeploymentElement::kTypeName,
+      [&](DeploymentElement&& deployment) {
+        any = true;
+        if (as_json) {
+          printer.Add(deployment.ToJson());
+          return;
+        }
+        AddDeploymentRow(table, deployment);
+        last = {StatusLabel(deployment.status),
+                std::move(deployment.deployment_status.available_replicas)};
+      },
+      [&] {
+        any = false;
+        printer.Clear();
+        table = output::Table(DeploymentHeaders(), {});
+      });
+  if (error) {
+    ctx.out << "Error parsing response: " << error->message() << "\n";
+    EndRun(1);
+  }
+  if (!any) {
+    ctx.out << "No resources found.\n";
+    EndRun(0);
+  }
+  std::string().swap(body);  // the answer is no longer needed while the output is written
+  if (as_json) {
+    (void)printer.Print(ctx.out);
+    return {};
+  }
+  (void)table.Print(ctx.out);
+  return last;
+}
+
+}  // namespace
 
 ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
                             const std::string& realm, const std::string& environment,
@@ -110,17 +158,7 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
     ctx.out << "Error fetching deployments: " << body.error().message() << "\n";
     EndRun(1);
   }
-  Result<Deployment> deployments =
-      json::DecodeList<DeploymentElement>(*body, DeploymentElement::kTypeName);
-  if (!deployments) {
-    ctx.out << "Error parsing response: " << deployments.error().message() << "\n";
-    EndRun(1);
-  }
-  if (deployments->empty()) {
-    ctx.out << "No resources found.\n";
-    EndRun(0);
-  }
-  return formatAndPrintDeployments(ctx, *deployments, as_json);
+  return PrintDeploymentList(ctx, std::move(body).value(), as_json);
 }
 
 }  // namespace lumetra::deployments

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
 #include "deployments/records.h"
 #include "output/printer.h"
+#include "output/table.h"
 #include "util/context.h"
 
 namespace lumetra::deployments {
@@ -22,7 +24,10 @@ std::optional<std::string> StatusFilterKey(const std::string& label);
 
 // The ten table columns and one row per deployment, all cells texts.
 output::Headers DeploymentHeaders();
-output::Value DeploymentRow(const DeploymentElement& deployment);
+// The cells of a deployment's row, in the columns of DeploymentHeaders ("" shows "-").
+std::array<std::string, 10> DeploymentCells(const DeploymentElement& deployment);
+// One table row of a deployment.
+void AddDeploymentRow(output::Table& table, const DeploymentElement& deployment);
 // "running/minimum/maximum" of a deployment.
 std::string ReplicasCell(const DeploymentElement& deployment);
 

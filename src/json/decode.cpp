@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "json/stream_decoder.h"
 #include "util/strings.h"
 
 namespace lumetra::json {
@@ -22,6 +23,28 @@ std::optional<Int> IntegralInRange(const Json& value) {
     return static_cast<Int>(n);
   }
   return {};
+}
+
+// The value with every number as a double, as the platform's generic values hold them.
+Json AsDoubles(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_integer:
+      return static_cast<double>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return static_cast<double>(value.get<std::uint64_t>());
+    case Json::value_t::array: {
+      Json out = Json::array();
+      for (const Json& item : value) out.push_back(AsDoubles(item));
+      return out;
+    }
+    case Json::value_t::object: {
+      Json out = Json::object();
+      for (const auto& [key, member] : value.items()) out[key] = AsDoubles(member);
+      return out;
+    }
+    default:
+      return value;
+  }
 }
 
 }  // namespace
@@ -48,22 +71,26 @@ std::string_view KindName(const Json& value) {
 }
 
 RecordReader::RecordReader(const Json& value, std::string type_name)
-    : value_(value), type_name_(std::move(type_name)) {
-  if (value_.is_object() || value_.is_null()) return;
+    : value_(&value), type_name_(std::move(type_name)) {
+  if (value_->is_object() || value_->is_null()) return;
   // A nested record is named "Outer.member"; a top-level one by its own type name.
   if (type_name_.find('.') != std::string::npos) {
-    error_ = Error("cannot decode " + std::string(KindName(value_)) + " into field " + type_name_ +
+    error_ = Error("cannot decode " + std::string(KindName(*value_)) + " into field " + type_name_ +
                    " of type object");
   } else {
-    error_ = Error("cannot decode " + std::string(KindName(value_)) + " into value of type " +
+    error_ = Error("cannot decode " + std::string(KindName(*value_)) + " into value of type " +
                    type_name_);
   }
 }
 
 const Json* RecordReader::Find(std::string_view key) const {
-  if (!value_.is_object()) return nullptr;
-  if (auto exact = value_.find(key); exact != value_.end()) return &*exact;
-  for (auto it = value_.begin(); it != value_.end(); ++it) {
+  if (stream_ != nullptr) {
+    stream_->NeedDocument();
+    return nullptr;
+  }
+  if (value_ == nullptr || !value_->is_object()) return nullptr;
+  if (auto exact = value_->find(key); exact != value_->end()) return &*exact;
+  for (auto it = value_->begin(); it != value_->end(); ++it) {
     if (util::EqualsIgnoreCase(it.key(), key)) return &*it;
   }
   return nullptr;
@@ -84,6 +111,7 @@ std::string RecordReader::TypeNameOf(std::string_view key) const {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::string& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kText, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (member->is_string()) {
       out = member->get_ref<const Json::string_t&>();
@@ -95,6 +123,7 @@ RecordReader& RecordReader::Field(std::string_view key, std::string& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, bool& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kBool, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (member->is_boolean()) {
       out = member->get<bool>();
@@ -106,6 +135,7 @@ RecordReader& RecordReader::Field(std::string_view key, bool& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, double& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kDouble, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (member->is_number()) {
       out = member->get<double>();
@@ -117,6 +147,7 @@ RecordReader& RecordReader::Field(std::string_view key, double& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::int64_t& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kInt64, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (auto n = IntegralInRange<std::int64_t>(*member)) {
       out = *n;
@@ -128,6 +159,7 @@ RecordReader& RecordReader::Field(std::string_view key, std::int64_t& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::int32_t& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kInt32, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (auto n = IntegralInRange<std::int32_t>(*member)) {
       out = *n;
@@ -139,6 +171,7 @@ RecordReader& RecordReader::Field(std::string_view key, std::int32_t& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::optional<std::int64_t>& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kOptionalInt64, &out);
   const Json* member = Find(key);
   if (member == nullptr) return *this;
   if (member->is_null()) {
@@ -171,6 +204,7 @@ bool ReadTexts(const Json& member, std::vector<std::string>& out) {
 }  // namespace
 
 RecordReader& RecordReader::Field(std::string_view key, std::vector<std::string>& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kTexts, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (!member->is_array()) {
       Mismatch(key, *member, "[]string");
@@ -188,6 +222,7 @@ RecordReader& RecordReader::Field(std::string_view key, std::vector<std::string>
 
 RecordReader& RecordReader::Field(std::string_view key,
                                   std::optional<std::vector<std::string>>& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kOptionalTexts, &out);
   const Json* member = Find(key);
   if (member == nullptr) return *this;
   if (member->is_null()) {
@@ -210,7 +245,27 @@ RecordReader& RecordReader::Field(std::string_view key,
   return *this;
 }
 
+RecordReader& RecordReader::GenericObject(std::string_view key, Json& out,
+                                          std::string_view field_name) {
+  if (stream_ != nullptr) {
+    Bind(key, Kind::kGenericObject, &out);
+    if (!bindings_.empty() && bindings_.back().target == &out)
+      bindings_.back().field_name = field_name;
+    return *this;
+  }
+  const Json* member = Find(key);
+  if (member == nullptr || member->is_null()) return *this;
+  if (!member->is_object()) {
+    Keep(Error("cannot decode " + std::string(KindName(*member)) + " into field " +
+               std::string(field_name) + " of type object"));
+    return *this;
+  }
+  out = AsDoubles(*member);
+  return *this;
+}
+
 RecordReader& RecordReader::Field(std::string_view key, Json& out) {
+  if (stream_ != nullptr) return Bind(key, Kind::kJson, &out);
   if (const Json* member = Find(key); member != nullptr) out = *member;
   return *this;
 }

@@ -1,10 +1,17 @@
 #include "json/parse.h"
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "json/document_builder.h"
+#include "json/events.h"
 #include "util/strings.h"
 
 namespace lumetra::json {
@@ -18,15 +25,33 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
   return rune.valid ? rune.length : 0;
 }
 
-// The platform may send texts that are not valid UTF-8; such bytes read as U+FFFD instead of
-// failing the whole answer. Returns nothing when the text is already valid.
-bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
+// Index of the first byte of `text` that starts no valid UTF-8 sequence, or its size. Runs of
+// ASCII, by far the most of any answer, are checked eight bytes at a time.
+std::size_t ValidUtf8Prefix(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    while (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t length = ValidSequenceLength(text, i);
-    if (length == 0) break;
+    if (length == 0) return i;
     i += length;
   }
+  return text.size();
+}
+
+// The platform may send texts that are not valid UTF-8; such bytes read as U+FFFD instead of
+// failing the whole answer. Returns false when the text is already valid.
+bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
+  std::size_t i = ValidUtf8Prefix(text);
   if (i == text.size()) return false;
   out.reserve(text.size() + 8);
   out.append(text.substr(0, i));
@@ -69,6 +94,16 @@ bool IsLowSurrogate(int unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// True when the text holds an escape of a UTF-16 surrogate (paired or not): a quick look for
+// backslashes, which few answers hold.
+bool HoldsSurrogateEscape(std::string_view text) {
+  for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 2)) {
+    const int unit = EscapedUnit(text, i);
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return true;
+  }
+  return false;
+}
+
 // A "\uD800" escape without its partner (services that cut texts by UTF-16 units send them)
 // reads as U+FFFD instead of failing the whole answer. Returns false when there is none.
 bool ReplaceLoneSurrogates(std::string_view text, std::string& out) {
@@ -108,53 +143,37 @@ bool ReplaceLoneSurrogates(std::string_view text, std::string& out) {
   return replaced;
 }
 
-// Builds the DOM through nlohmann's own builder while limiting the nesting depth, optionally
-// turning every number into a double, and keeping the first fault as our own message.
-class LimitedSax {
+// Finds the first fault of a text that the fast reader refused, in the words users see: a
+// second, validating pass through nlohmann's public SAX interface, with the same depth limit and
+// number range.
+class FaultFinder : public nlohmann::json_sax<Json> {
  public:
-  LimitedSax(Json& result, bool numbers_as_doubles)
-      : dom_(result, false), numbers_as_doubles_(numbers_as_doubles) {}
-
-  bool null() { return dom_.null(); }
-  bool boolean(bool value) { return dom_.boolean(value); }
-  bool number_integer(Json::number_integer_t value) {
-    if (numbers_as_doubles_) return dom_.number_float(static_cast<double>(value), {});
-    return dom_.number_integer(value);
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t value, const string_t& text) override {
+    if (std::isfinite(value)) return true;
+    error_ = "number " + text + " is out of range";
+    return false;
   }
-  bool number_unsigned(Json::number_unsigned_t value) {
-    if (numbers_as_doubles_) return dom_.number_float(static_cast<double>(value), {});
-    return dom_.number_unsigned(value);
-  }
-  bool number_float(Json::number_float_t value, const Json::string_t& text) {
-    if (!std::isfinite(value)) {
-      error_ = "number " + text + " is out of range";
-      return false;
-    }
-    return dom_.number_float(value, text);
-  }
-  bool string(Json::string_t& value) { return dom_.string(value); }
-  bool binary(Json::binary_t& value) { return dom_.binary(value); }
-  bool start_object(std::size_t elements) {
-    if (++depth_ > kMaxDepth) return TooDeep();
-    return dom_.start_object(elements);
-  }
-  bool key(Json::string_t& value) { return dom_.key(value); }
-  bool end_object() {
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Deeper(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override {
     --depth_;
-    return dom_.end_object();
+    return true;
   }
-  bool start_array(std::size_t elements) {
-    if (++depth_ > kMaxDepth) return TooDeep();
-    return dom_.start_array(elements);
-  }
-  bool end_array() {
+  bool start_array(std::size_t) override { return Deeper(); }
+  bool end_array() override {
     --depth_;
-    return dom_.end_array();
+    return true;
   }
-  bool parse_error(std::size_t position, const std::string& last_token,
-                   const nlohmann::detail::exception& fault) {
+  bool parse_error(std::size_t, const std::string& last_token,
+                   const Json::exception& fault) override {
     error_ = Describe(fault.what(), last_token);
-    return dom_.parse_error(position, last_token, fault);
+    return false;
   }
 
   const std::string& error() const { return error_; }
@@ -179,37 +198,145 @@ class LimitedSax {
   }
 
  private:
-  bool TooDeep() {
+  bool Deeper() {
+    if (++depth_ <= kMaxDepth) return true;
     error_ = "exceeded max depth";
     return false;
   }
 
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
-  bool numbers_as_doubles_;
   std::size_t depth_ = 0;
   std::string error_;
 };
 
-Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
-  std::string cleaned;
-  if (ReplaceInvalidUtf8(text, cleaned)) text = cleaned;
-  std::string without_lone_surrogates;
-  if (ReplaceLoneSurrogates(text, without_lone_surrogates)) text = without_lone_surrogates;
-  Json result;
-  LimitedSax sax(result, numbers_as_doubles);
-  bool ok = false;
+Error DescribeFault(std::string_view text) {
+  FaultFinder finder;
   try {
-    ok = Json::sax_parse(text.begin(), text.end(), &sax);
-  } catch (const nlohmann::detail::exception& fault) {
-    return Error(LimitedSax::Describe(fault.what(), ""));
+    if (Json::sax_parse(text.begin(), text.end(), &finder) && finder.error().empty()) {
+      return Error("invalid JSON");  // refused by the fast reader only; not expected
+    }
+  } catch (const Json::exception& fault) {
+    return Error(FaultFinder::Describe(fault.what(), ""));
   }
-  if (!ok || !sax.error().empty()) {
-    return Error(sax.error().empty() ? std::string("invalid JSON") : sax.error());
+  return Error(finder.error().empty() ? std::string("invalid JSON") : finder.error());
+}
+
+// Hands rapidjson's events to an EventSink and keeps the nesting within the limit.
+class Forwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Forwarder> {
+ public:
+  explicit Forwarder(EventSink& sink) : sink_(sink) {}
+
+  bool Null() { return sink_.Null(), !sink_.stop; }
+  bool Bool(bool value) { return sink_.Bool(value), !sink_.stop; }
+  bool Int(int value) { return sink_.Int(value), !sink_.stop; }
+  bool Uint(unsigned value) { return sink_.Uint(value), !sink_.stop; }
+  bool Int64(std::int64_t value) { return sink_.Int(value), !sink_.stop; }
+  bool Uint64(std::uint64_t value) { return sink_.Uint(value), !sink_.stop; }
+  bool Double(double value) { return sink_.Double(value), !sink_.stop; }
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    return sink_.String(std::string_view(text, length)), !sink_.stop;
   }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    return sink_.Key(std::string_view(text, length)), !sink_.stop;
+  }
+  bool StartObject() {
+    if (++depth_ > kMaxDepth) return false;
+    return sink_.StartObject(), !sink_.stop;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --depth_;
+    return sink_.EndObject(), !sink_.stop;
+  }
+  bool StartArray() {
+    if (++depth_ > kMaxDepth) return false;
+    return sink_.StartArray(), !sink_.stop;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --depth_;
+    return sink_.EndArray(), !sink_.stop;
+  }
+
+ private:
+  EventSink& sink_;
+  std::size_t depth_ = 0;
+};
+
+Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
+  Json result;
+  DocumentBuilder builder(result, numbers_as_doubles);
+  if (MaybeError fault = ReadJson(text, builder)) return *fault;
   return result;
 }
 
 }  // namespace
+
+void DocumentBuilder::Null() {
+  Put(Json(nullptr));
+}
+void DocumentBuilder::Bool(bool value) {
+  Put(Json(value));
+}
+void DocumentBuilder::Int(std::int64_t value) {
+  Put(numbers_as_doubles_ ? Json(static_cast<double>(value)) : Json(value));
+}
+void DocumentBuilder::Uint(std::uint64_t value) {
+  Put(numbers_as_doubles_ ? Json(static_cast<double>(value)) : Json(value));
+}
+void DocumentBuilder::Double(double value) {
+  Put(Json(value));
+}
+void DocumentBuilder::String(std::string_view value) {
+  Put(Json(std::string(value)));
+}
+void DocumentBuilder::Key(std::string_view key) {
+  key_.assign(key);
+}
+void DocumentBuilder::StartObject() {
+  stack_.push_back(&Put(Json::object()));
+}
+void DocumentBuilder::EndObject() {
+  stack_.pop_back();
+}
+void DocumentBuilder::StartArray() {
+  stack_.push_back(&Put(Json::array()));
+}
+void DocumentBuilder::EndArray() {
+  stack_.pop_back();
+}
+
+Json& DocumentBuilder::Put(Json value) {
+  if (stack_.empty()) {
+    *root_ = std::move(value);
+    return *root_;
+  }
+  Json& parent = *stack_.back();
+  if (parent.is_array()) {
+    parent.push_back(std::move(value));
+    return parent.back();
+  }
+  Json& slot = parent[key_];
+  slot = std::move(value);
+  return slot;
+}
+
+MaybeError ReadJson(std::string_view text, EventSink& sink) {
+  std::string cleaned;
+  if (ReplaceInvalidUtf8(text, cleaned)) text = cleaned;
+  std::string without_lone_surrogates;
+  if (HoldsSurrogateEscape(text) && ReplaceLoneSurrogates(text, without_lone_surrogates)) {
+    text = without_lone_surrogates;
+  }
+  // nlohmann, whose messages are the program's, skips a byte order mark at the start.
+  std::string_view content = text;
+  if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+  Forwarder forwarder(sink);
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream stream(content.data(), content.size());
+  if (reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, forwarder) || sink.stop) {
+    return std::nullopt;
+  }
+  return DescribeFault(text);
+}
 
 Result<Json> Parse(std::string_view text) {
   return ParseText(text, false);

@@ -86,7 +86,7 @@ void WriteString(std::string_view text, std::string& out) {
 template <class J>
 class Writer {
  public:
-  explicit Writer(JsonLayout layout) : layout_(layout) {}
+  Writer(JsonLayout layout, std::string& out) : layout_(layout), out_(out) {}
 
   void Write(const J& value, std::size_t level) {
     switch (value.type()) {
@@ -184,23 +184,25 @@ class Writer {
   }
 
   JsonLayout layout_;
-  std::string out_;
+  std::string& out_;
   std::string error_;
 };
 
 template <class J>
 Result<std::string> WriteChecked(const J& value, JsonLayout layout) {
-  Writer<J> writer(layout);
+  std::string text;
+  Writer<J> writer(layout, text);
   writer.Write(value, 0);
   if (!writer.error().empty()) return Error(writer.error());
-  return std::move(writer.text());
+  return text;
 }
 
 template <class J>
 std::string WriteUnchecked(const J& value, JsonLayout layout) {
-  Writer<J> writer(layout);
+  std::string text;
+  Writer<J> writer(layout, text);
   writer.Write(value, 0);
-  return std::move(writer.text());
+  return text;
 }
 
 }  // namespace
@@ -211,6 +213,14 @@ std::string WriteJson(const json::OrderedJson& value, JsonLayout layout) {
 
 std::string WriteJson(const json::Json& value, JsonLayout layout) {
   return WriteUnchecked(value, layout);
+}
+
+MaybeError AppendJson(const json::OrderedJson& value, JsonLayout layout, std::size_t level,
+                      std::string& out) {
+  Writer<json::OrderedJson> writer(layout, out);
+  writer.Write(value, level);
+  if (!writer.error().empty()) return Error(writer.error());
+  return std::nullopt;
 }
 
 Result<std::string> WriteJsonChecked(const json::OrderedJson& value, JsonLayout layout) {

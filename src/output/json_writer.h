@@ -25,6 +25,10 @@ std::string WriteJson(const json::Json& value, JsonLayout layout);
 // Like WriteJson, but a value that has no JSON form (a NaN or infinite double, binary data)
 // gives an error naming it instead of being written as null.
 Result<std::string> WriteJsonChecked(const json::OrderedJson& value, JsonLayout layout);
+// Appends `value` to `out` as it is written at nesting `level` of a larger text (its inner lines
+// indented one level deeper); an error names a value that has no JSON form.
+MaybeError AppendJson(const json::OrderedJson& value, JsonLayout layout, std::size_t level,
+                      std::string& out);
 Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout);
 
 }  // namespace lumetra::output

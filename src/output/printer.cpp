@@ -2,14 +2,12 @@
 
 #include <ostream>
 
-#include "output/aligner.h"
 #include "output/float_format.h"
 #include "output/json_writer.h"
+#include "output/table.h"
 
 namespace lumetra::output {
 namespace {
-
-constexpr std::size_t kTablePadding = 3;
 
 void AppendCellText(const json::Json& value, std::string& out) {
   switch (value.type()) {
@@ -60,69 +58,22 @@ void AppendCellText(const json::Json& value, std::string& out) {
   }
 }
 
-struct Columns {
-  std::vector<std::string> keys;
-  std::map<std::string, std::string> titles;
-};
-
-Columns ColumnsOf(const Headers& headers) {
-  Columns columns;
-  for (const Header& header : headers) {
-    for (const auto& [key, title] : header) {
-      columns.keys.push_back(key);
-      columns.titles[key] = title;
-    }
-  }
-  return columns;
-}
-
-void printHeaderRow(const Columns& columns, std::string& table) {
-  for (std::size_t i = 0; i < columns.keys.size(); ++i) {
-    if (i > 0) table += '\t';
-    table += columns.titles.at(columns.keys[i]);
-  }
-  table += '\n';
-}
-
-void printSeparator(const Columns& columns, std::string& table) {
-  for (std::size_t i = 0; i < columns.keys.size(); ++i) {
-    if (i > 0) table += '\t';
-    table += "---";
-  }
-  table += '\n';
-}
-
-void printDataRow(const Columns& columns, const std::map<std::string, std::string>& placeholders,
-                  const Value& row, std::string& table) {
-  for (std::size_t i = 0; i < columns.keys.size(); ++i) {
-    if (i > 0) table += '\t';
-    const std::string& key = columns.keys[i];
-    auto cell = row.find(key);
-    if (cell == row.end() || IsEmptyCell(cell->second)) {
-      auto placeholder = placeholders.find(key);
-      table += placeholder != placeholders.end() ? placeholder->second : "-";
-    } else {
-      AppendCellText(cell->second, table);
-    }
-  }
-  table += '\n';
-}
-
 MaybeError printTabulated(std::ostream& out, const Headers& headers, const Values& values,
-                          const Headers& placeholder_list) {
+                          const Headers& placeholders) {
   if (headers.empty() || values.empty()) return Error("headers or values are empty");
-  const Columns columns = ColumnsOf(headers);
-  std::map<std::string, std::string> placeholders;
-  for (const Header& header : placeholder_list) {
-    for (const auto& [key, text] : header) placeholders[key] = text;
+  Table table(headers, placeholders);
+  for (const Value& row : values) {
+    for (const std::string& key : table.keys()) {
+      auto cell = row.find(key);
+      if (cell == row.end()) {
+        table.AddMissing();
+      } else {
+        table.AddValue(cell->second);
+      }
+    }
+    table.EndRow();
   }
-  std::string table;
-  printHeaderRow(columns, table);
-  printSeparator(columns, table);
-  for (const Value& row : values) printDataRow(columns, placeholders, row, table);
-  out << AlignColumns(table, kTablePadding);
-  out.flush();
-  return std::nullopt;
+  return table.Print(out);
 }
 
 template <class J>
@@ -164,6 +115,27 @@ MaybeError PrintJson(std::ostream& out, const json::OrderedJson& value) {
 
 MaybeError PrintJson(std::ostream& out, const json::Json& value) {
   return printJSON(out, value);
+}
+
+void JsonListPrinter::Add(const json::OrderedJson& record) {
+  if (count_++ > 0) text_ += ',';
+  text_ += "\n  ";
+  MaybeError error = AppendJson(record, JsonLayout::kPrinter, 1, text_);
+  if (error && !error_) error_ = std::move(error);
+}
+
+void JsonListPrinter::Clear() {
+  text_ = "[";
+  count_ = 0;
+  error_.reset();
+}
+
+MaybeError JsonListPrinter::Print(std::ostream& out) {
+  if (error_) return Error::Wrap("error marshaling JSON: ", *error_);
+  text_ += count_ == 0 ? "]\n" : "\n]\n";
+  out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  out.flush();
+  return std::nullopt;
 }
 
 std::string CellText(const json::Json& value) {

@@ -30,6 +30,22 @@ MaybeError PrintValues(std::ostream& out, const Headers& headers, const Value& v
 MaybeError PrintJson(std::ostream& out, const json::OrderedJson& value);
 MaybeError PrintJson(std::ostream& out, const json::Json& value);
 
+// JSON mode for a list of records handed over one at a time: the list's text grows record by
+// record, so the list is never held as one document. Prints what PrintJson prints for the list.
+class JsonListPrinter {
+ public:
+  void Add(const json::OrderedJson& record);
+  void Clear();
+  bool empty() const { return count_ == 0; }
+  // "error marshaling JSON: ..." (and nothing printed) when a record has no JSON form.
+  MaybeError Print(std::ostream& out);
+
+ private:
+  std::string text_ = "[";
+  std::size_t count_ = 0;
+  MaybeError error_;
+};
+
 // The plain text form (%v) of a cell value: 1e+06, [1 x true <nil>], map[a:1 b:2], ...
 std::string CellText(const json::Json& value);
 // True for a missing-looking cell: null, "", or a number equal to 0.

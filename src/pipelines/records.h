@@ -34,11 +34,21 @@ struct ID {
   void Decode(json::RecordReader& reader);
 };
 
+// A version as a search page is read: the members of Latest that the listing shows. The specs
+// are passed over unread, so a page of many pipelines holds no generic documents.
+struct SearchVersion {
+  std::string id;  // "_id"
+  std::int64_t version_minor = 0;
+  bool disabled = false;
+  std::string project_name;
+  void Decode(json::RecordReader& reader);
+};
+
 // One pipeline of a search page.
 struct Content {
   ID id;
-  Latest latest;
-  std::vector<Latest> history;
+  SearchVersion latest;
+  std::vector<SearchVersion> history;
   std::string project_name;
   void Decode(json::RecordReader& reader);
 };
@@ -56,9 +66,5 @@ struct Pipeline {
   std::int64_t size = 0;
   void Decode(json::RecordReader& reader);
 };
-
-// A copy of a JSON value whose numbers are all doubles, as the platform's generic objects hold
-// them.
-json::Json AsGeneric(const json::Json& value);
 
 }  // namespace lumetra::pipelines

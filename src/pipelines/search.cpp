@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "output/table.h"
 #include "platform/request.h"
 #include "util/run_ended.h"
 
@@ -12,13 +13,37 @@ std::string VersionText(std::int64_t major, std::int64_t minor) {
   return std::to_string(major) + "." + std::to_string(minor);
 }
 
-output::Value RowOf(const std::string& name, const Latest& version, std::int64_t major,
+output::Value RowOf(const std::string& name, const SearchVersion& version, std::int64_t major,
                     const std::string& project_name) {
   return {{"Name", name},
           {"PipelineId", version.id},
           {"Version", VersionText(major, version.version_minor)},
           {"ProjectName", project_name},
           {"Archived", version.disabled}};
+}
+
+void AddRow(output::Table& table, const std::string& name, const SearchVersion& version,
+            std::int64_t major, const std::string& project_name) {
+  table.AddText(name);
+  table.AddText(version.id);
+  table.AddText(VersionText(major, version.version_minor));
+  table.AddText(project_name);
+  table.AddBool(version.disabled);
+  table.EndRow();
+}
+
+// Calls `row` with (name, version, major, project name) for each row of the page, in order.
+template <class RowFn>
+void ForEachRow(const Pipeline& page, RowFn&& row) {
+  for (const Content& pipeline : page.content) {
+    if (pipeline.history.empty()) {
+      row(pipeline.id.name, pipeline.latest, pipeline.id.version_major, pipeline.project_name);
+      continue;
+    }
+    for (const SearchVersion& version : pipeline.history) {
+      row(pipeline.id.name, version, pipeline.id.version_major, version.project_name);
+    }
+  }
 }
 
 }  // namespace
@@ -51,17 +76,10 @@ output::Headers SearchHeaders() {
 
 output::Values SearchRows(const Pipeline& page) {
   output::Values rows;
-  for (const Content& pipeline : page.content) {
-    if (pipeline.history.empty()) {
-      rows.push_back(RowOf(pipeline.id.name, pipeline.latest, pipeline.id.version_major,
-                           pipeline.project_name));
-      continue;
-    }
-    for (const Latest& version : pipeline.history) {
-      rows.push_back(
-          RowOf(pipeline.id.name, version, pipeline.id.version_major, version.project_name));
-    }
-  }
+  ForEachRow(page, [&rows](const std::string& name, const SearchVersion& version,
+                           std::int64_t major, const std::string& project_name) {
+    rows.push_back(RowOf(name, version, major, project_name));
+  });
   return rows;
 }
 
@@ -91,9 +109,16 @@ MaybeError GetPipelineTable(Context& ctx, const platform::ApiRequest& request, b
   // Members of the wrong type stay empty; the rest of the page is used.
   Pipeline page;
   (void)json::DecodeRecordPartial(*body, Pipeline::kTypeName, page);
+  std::string().swap(*body);  // the page's records hold all that is shown
   if (page.content.empty()) return Error("No resources found.");
 
-  (void)output::PrintValues(ctx.out, SearchHeaders(), SearchRows(page), {}, false);
+  output::Table table(SearchHeaders(), {});
+  ForEachRow(page, [&table](const std::string& name, const SearchVersion& version,
+                            std::int64_t major, const std::string& project_name) {
+    AddRow(table, name, version, major, project_name);
+  });
+  std::vector<Content>().swap(page.content);
+  (void)table.Print(ctx.out);
   if (!page.last) {
     auto page_number =
         static_cast<std::int64_t>(static_cast<std::uint64_t>(page.number) + std::uint64_t{1});

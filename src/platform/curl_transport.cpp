@@ -12,8 +12,29 @@
 namespace lumetra::platform {
 namespace {
 
+// The body being received. Its buffer is sized once from Content-Length when the answer gives
+// one (up to a sane bound), instead of growing (and copying) as the pieces arrive.
+struct BodyBuffer {
+  const CurlApi* api;
+  CURL* handle;
+  std::string text;
+  bool sized = false;
+};
+
+constexpr curl_off_t kMaxReserved = curl_off_t{1} << 30;
+
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto& body = *static_cast<BodyBuffer*>(target);
+  if (!body.sized) {
+    body.sized = true;
+    curl_off_t length = -1;
+    if (body.api->easy_getinfo(body.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+            CURLE_OK &&
+        length > 0 && length <= kMaxReserved) {
+      body.text.reserve(static_cast<std::size_t>(length));
+    }
+  }
+  body.text.append(data, size * count);
   return size * count;
 }
 
@@ -56,7 +77,7 @@ class CurlTransport : public HttpTransport {
     HeaderList headers(api);
     if (!BuildHeaders(request, headers)) return Error("cannot send the request: out of memory");
 
-    std::string body;
+    BodyBuffer body{&api, handle_, {}};
     char error_text[CURL_ERROR_SIZE] = {};
     api.easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
     api.easy_setopt(handle_, CURLOPT_PATH_AS_IS, 1L);  // no dot-segment removal
@@ -89,7 +110,7 @@ class CurlTransport : public HttpTransport {
       result = Failure(request, code, error_text);
     } else {
       api.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &result->status);
-      result->body = std::move(body);
+      result->body = std::move(body.text);
     }
     // Clears this request's options (the handle must keep no pointer into this call's buffers)
     // but keeps the open connections for the next request.

@@ -3,6 +3,7 @@
 #include <map>
 #include <ostream>
 
+#include "output/table.h"
 #include "platform/request.h"
 #include "util/run_ended.h"
 
@@ -120,6 +121,7 @@ UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std
     EndRun(1);
   }
   Result<UserResponse> decoded = json::DecodeRecord<UserResponse>(*body, UserResponse::kTypeName);
+  std::string().swap(*body);  // the records hold all that is shown
   if (!decoded) {
     ctx.out << "Error unmarshaling JSON: " << decoded.error().message() << "\n";
     EndRun(1);
@@ -193,6 +195,17 @@ output::Values UserRows(const std::vector<User>& users, bool with_provider) {
   return rows;
 }
 
+void AddUserRow(output::Table& table, const User& user, bool with_provider) {
+  table.AddText(getUserFullName(user));
+  table.AddText(user.email);
+  table.AddText(getStatusText(user));
+  if (with_provider) {
+    table.AddText(user.data.is_lumetra_access_allowed ? "Lumetra/IdP" : "IdP only");
+    table.AddText(AccessTypeText(user.data.access_type));
+  }
+  table.EndRow();
+}
+
 output::PaginationResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
                                   const std::string& size, bool archived, bool as_json) {
   UserResponse response = getUsersBySearch(ctx, search, page, size, archived);
@@ -200,8 +213,10 @@ output::PaginationResult GetUsers(Context& ctx, const std::string& search, const
   if (as_json) {
     (void)output::PrintJson(ctx.out, response.ToJson());
   } else {
-    (void)output::PrintValues(ctx.out, UserHeaders(with_provider),
-                              UserRows(response.content, with_provider), {}, false);
+    output::Table table(UserHeaders(with_provider), {});
+    for (const User& user : response.content) AddUserRow(table, user, with_provider);
+    std::vector<User>().swap(response.content);
+    (void)table.Print(ctx.out);
   }
   return {response.total_pages, response.first, response.last};
 }

@@ -7,6 +7,7 @@
 #include "json/decode.h"
 #include "output/pagination.h"
 #include "output/printer.h"
+#include "output/table.h"
 #include "util/context.h"
 
 namespace lumetra::users {
@@ -69,6 +70,8 @@ std::string AccessTypeText(const std::string& access_type);
 
 // The table rows of one page; with the identity-provider columns when `with_provider`.
 output::Values UserRows(const std::vector<User>& users, bool with_provider);
+// One table row of a user, in the columns of UserHeaders.
+void AddUserRow(output::Table& table, const User& user, bool with_provider);
 output::Headers UserHeaders(bool with_provider);
 
 }  // namespace lumetra::users

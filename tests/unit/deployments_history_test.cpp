@@ -71,11 +71,11 @@ TEST_F(HistoryTest, PrintsSummaryAndElevenColumns) {
 TEST_F(HistoryTest, DatesFollowTheLocalZone) {
   DeploymentHistoryElement entry;
   entry.deployed_at = 1700000000000;
-  EXPECT_EQ(HistoryRow(entry).at("Date"), "14/11/2023 22:13");
+  EXPECT_EQ(HistoryCells(entry)[10], "14/11/2023 22:13");
   setenv("TZ", "UTC-2", 1);
-  EXPECT_EQ(HistoryRow(entry).at("Date"), "15/11/2023 00:13");
+  EXPECT_EQ(HistoryCells(entry)[10], "15/11/2023 00:13");
   entry.deployed_at = 0;
-  EXPECT_EQ(HistoryRow(entry).at("Date"), "01/01/1970 02:00");
+  EXPECT_EQ(HistoryCells(entry)[10], "01/01/1970 02:00");
 }
 
 TEST_F(HistoryTest, PageNumbersAndEmptyPages) {

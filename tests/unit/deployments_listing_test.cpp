@@ -88,12 +88,11 @@ TEST(DeploymentRow, CellsFollowTheReplicaAndSizeRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    output::Value row = DeploymentRow(Decoded(c.json));
-    EXPECT_EQ(row.at("Replicas"), c.replicas);
-    EXPECT_EQ(row.at("Size"), c.size);
-    EXPECT_EQ(row.at("Status"), c.status);
-    EXPECT_EQ(row.at("Version"), c.version);
-    EXPECT_EQ(row.size(), 10u);
+    const std::array<std::string, 10> cells = DeploymentCells(Decoded(c.json));
+    EXPECT_EQ(cells[5], c.replicas);  // REPLICAS (RUN/MIN/MAX)
+    EXPECT_EQ(cells[7], c.size);
+    EXPECT_EQ(cells[4], c.status);
+    EXPECT_EQ(cells[3], c.version);
   }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/printer.h"
+
+namespace lumetra::output {
+
+// The rows of one aligned table, turned into cell texts as they are added and kept in one
+// buffer: the header row of titles, a "---" row, then one line per row. Column widths are the
+// widest cell of each column (code points) plus 3; the last cell of a line is not padded.
+class Table {
+ public:
+  // One column per key of the header list, in order (a key given twice makes two columns, both
+  // with the later title); an empty cell prints its key's placeholder, else "-".
+  Table(const Headers& headers, const Headers& placeholders);
+
+  // The next cell of the current row, in column order.
+  void AddText(std::string_view text);  // "" is empty
+  void AddInt(std::int64_t value);      // 0 is empty
+  void AddBool(bool value);
+  void AddValue(const json::Json& value);  // the cell rules of PrintValues
+  void AddMissing();                       // no value at all: empty
+  void EndRow();
+
+  bool has_rows() const { return rows_ > 0; }
+  std::size_t column_count() const { return keys_.size(); }
+  const std::vector<std::string>& keys() const { return keys_; }
+
+  // Writes the aligned table with one buffered write path and flushes once; "headers or values
+  // are empty" when there is no column or no row, and nothing is printed.
+  MaybeError Print(std::ostream& out) const;
+
+ private:
+  void Add(std::string_view text);
+  void AddEmpty();
+
+  std::vector<std::string> keys_;
+  std::vector<std::string> placeholders_;
+  std::string text_;                 // the tab-separated lines
+  std::vector<std::size_t> widths_;  // widest cell per column, in code points
+  std::size_t column_ = 0;           // the next cell's column in the current row
+  std::size_t rows_ = 0;
+  bool plain_ = true;  // no cell holds a tab, vertical tab, form feed or line break
+};
+
+}  // namespace lumetra::output
