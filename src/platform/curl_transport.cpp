@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/curl_library.h"
+#include "platform/debug_log.h"
+#include "platform/settings.h"
 #include "util/strings.h"
 
 namespace lumetra::platform {
@@ -433,6 +435,11 @@ class CurlTransport : public HttpTransport {
 
 std::unique_ptr<HttpTransport> NewCurlTransport() {
   return std::make_unique<CurlTransport>();
+}
+
+std::unique_ptr<HttpTransport> NewRunTransport(std::ostream& err) {
+  if (DebugApiLog()) return WithDebugLog(NewCurlTransport(), err);
+  return NewCurlTransport();
 }
 
 }  // namespace lumetra::platform
