@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
       [] { return std::chrono::system_clock::now(); },
       [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
       [&transport]() -> lumetra::HttpTransport& {
-        if (!transport) transport = lumetra::platform::NewCurlTransport();
+        if (!transport) transport = lumetra::platform::NewRunTransport(std::cerr);
         return *transport;
       },
   };

@@ -32,7 +32,19 @@ Result<const CurlApi*> Open() {
                   Resolve(library, "curl_easy_getinfo", api.easy_getinfo) &&
                   Resolve(library, "curl_easy_strerror", api.easy_strerror) &&
                   Resolve(library, "curl_slist_append", api.slist_append) &&
-                  Resolve(library, "curl_slist_free_all", api.slist_free_all);
+                  Resolve(library, "curl_slist_free_all", api.slist_free_all) &&
+                  Resolve(library, "curl_multi_init", api.multi_init) &&
+                  Resolve(library, "curl_multi_cleanup", api.multi_cleanup) &&
+                  Resolve(library, "curl_multi_add_handle", api.multi_add_handle) &&
+                  Resolve(library, "curl_multi_remove_handle", api.multi_remove_handle) &&
+                  Resolve(library, "curl_multi_perform", api.multi_perform) &&
+                  Resolve(library, "curl_multi_poll", api.multi_poll) &&
+                  Resolve(library, "curl_multi_fdset", api.multi_fdset) &&
+                  Resolve(library, "curl_multi_timeout", api.multi_timeout) &&
+                  Resolve(library, "curl_multi_info_read", api.multi_info_read) &&
+                  Resolve(library, "curl_share_init", api.share_init) &&
+                  Resolve(library, "curl_share_setopt", api.share_setopt) &&
+                  Resolve(library, "curl_share_cleanup", api.share_cleanup);
   if (!complete) {
     return Error(name + " lacks functions that lumetractl needs to reach the platform");
   }

@@ -1,45 +1,65 @@
 #include "platform/curl_transport.h"
 
+#include <sys/select.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/curl_library.h"
+#include "platform/debug_log.h"
+#include "platform/settings.h"
 #include "util/strings.h"
 
 namespace lumetra::platform {
 namespace {
 
-// The body being received. Its buffer is sized once from Content-Length when the answer gives
-// one (up to a sane bound), instead of growing (and copying) as the pieces arrive.
-struct BodyBuffer {
-  const CurlApi* api;
-  CURL* handle;
-  std::string text;
-  bool sized = false;
-};
+using Clock = std::chrono::steady_clock;
+using Headers = std::vector<std::pair<std::string, std::string>>;
 
-constexpr curl_off_t kMaxReserved = curl_off_t{1} << 30;
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  auto& body = *static_cast<BodyBuffer*>(target);
-  if (!body.sized) {
-    body.sized = true;
-    curl_off_t length = -1;
-    if (body.api->easy_getinfo(body.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-            CURLE_OK &&
-        length > 0 && length <= kMaxReserved) {
-      body.text.reserve(static_cast<std::size_t>(length));
-    }
+// Keeps the header lines of the last answer: a status line (of a redirect's target, or after a
+// "100 Continue") starts the list again.
+size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
+  Headers& headers = *static_cast<Headers*>(target);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.rfind("HTTP/", 0) == 0) {
+    headers.clear();
+  } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+    headers.emplace_back(std::string(line.substr(0, colon)),
+                         util::TrimSpace(line.substr(colon + 1)));
   }
-  body.text.append(data, size * count);
   return size * count;
 }
 
 bool HoldsLineBreak(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// "scheme://host:port" of a URL, lower-cased, without user information, with the scheme's
+// default port filled in: two URLs with the same origin share one connection.
+std::string OriginOf(std::string_view url) {
+  std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  std::string scheme = util::ToLower(url.substr(0, scheme_end));
+  std::string_view authority = url.substr(scheme_end + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  std::string origin = scheme + "://" + util::ToLower(authority);
+  std::size_t colon = authority.rfind(':');
+  std::size_t bracket = authority.rfind(']');
+  bool has_port =
+      colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
+  if (!has_port) origin += scheme == "https" ? ":443" : ":80";
+  return origin;
 }
 
 // Owns the header list of one request.
@@ -63,69 +83,177 @@ class HeaderList {
   curl_slist* list_ = nullptr;
 };
 
+// One request on one easy handle: the buffers curl writes into, alive until the handle lets go.
+struct Transfer {
+  explicit Transfer(const CurlApi& api) : headers(api) {}
+  HeaderList headers;
+  HttpResponse response;
+  char error_text[CURL_ERROR_SIZE] = {};
+  bool configured = false;  // the handle's options point into this transfer
+  bool added = false;       // the handle is in its multi handle
+  bool done = false;
+  bool body_sized = false;  // the body's buffer was reserved from Content-Length
+  CURLcode code = CURLE_OK;
+};
+
+constexpr std::uint64_t kMaxReserved = std::uint64_t{1} << 30;
+
+// The body is sized once from Content-Length when the answer gives one (up to a sane bound),
+// instead of growing (and copying) as the pieces arrive.
+size_t AppendBody(char* data, size_t size, size_t count, void* target) {
+  Transfer& transfer = *static_cast<Transfer*>(target);
+  std::string& body = transfer.response.body;
+  if (!transfer.body_sized) {
+    transfer.body_sized = true;
+    for (const auto& [name, value] : transfer.response.headers) {
+      if (util::ToLower(name) != "content-length") continue;
+      if (auto length = util::ParseLeadingInt(value);
+          length && *length > 0 && static_cast<std::uint64_t>(*length) <= kMaxReserved) {
+        body.reserve(static_cast<std::size_t>(*length));
+      }
+    }
+  }
+  body.append(data, size * count);
+  return size * count;
+}
+
+// An easy handle in a multi handle of its own, so that one transfer can be driven to its end
+// while another waits (the gated request, in its pre-request callback, waits for the gate).
+struct Lane {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+};
+
 class CurlTransport : public HttpTransport {
  public:
   ~CurlTransport() override {
-    if (handle_ != nullptr) api_->easy_cleanup(handle_);
+    if (api_ == nullptr) return;
+    for (Lane* lane : {&main_, &gate_}) {
+      if (lane->multi != nullptr) api_->multi_cleanup(lane->multi);
+      if (lane->easy != nullptr) api_->easy_cleanup(lane->easy);
+    }
+    if (share_ != nullptr) api_->share_cleanup(share_);
   }
 
   Result<HttpResponse> Send(const HttpRequest& request) override {
     if (MaybeError unsafe = CheckHeaders(request)) return *unsafe;
     if (MaybeError failed = Open()) return *failed;
-    const CurlApi& api = *api_;
+    Transfer transfer(*api_);
+    Releaser release{this, {{&main_, &transfer}}};
+    if (MaybeError failed = Start(main_, request, transfer, nullptr)) return *failed;
+    while (!Pump(main_, transfer)) Wait(main_, nullptr);
+    return Finish(main_, request, transfer);
+  }
 
-    HeaderList headers(api);
-    if (!BuildHeaders(request, headers)) return Error("cannot send the request: out of memory");
+  // The gated request's connection (TCP and TLS) is opened while the gate is in flight; its
+  // pre-request callback, called once the connection is ready and before anything is sent,
+  // holds it until the gate has been answered and lets it go only when allowed. Requests to the
+  // gate's own origin go one after the other over one connection, as without a gate.
+  std::optional<Result<HttpResponse>> SendGated(const HttpRequest& gate, const Gate& allows,
+                                                const HttpRequest& request) override {
+    if (OriginOf(gate.url) == OriginOf(request.url) || CheckHeaders(gate) ||
+        CheckHeaders(request) || Open()) {
+      return HttpTransport::SendGated(gate, allows, request);
+    }
+    Transfer gate_transfer(*api_), transfer(*api_);
+    Releaser release{this, {{&gate_, &gate_transfer}, {&main_, &transfer}}};
+    if (Start(gate_, gate, gate_transfer, nullptr)) {
+      release.Now();
+      return HttpTransport::SendGated(gate, allows, request);
+    }
+    GateState state{this,         &gate, &gate_transfer, &allows,      request.timeout,
+                    Clock::now(), false, false,          std::nullopt, nullptr};
+    MaybeError not_started = Start(main_, request, transfer, &state);
 
-    BodyBuffer body{&api, handle_, {}};
-    char error_text[CURL_ERROR_SIZE] = {};
-    api.easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
-    api.easy_setopt(handle_, CURLOPT_PATH_AS_IS, 1L);  // no dot-segment removal
-    api.easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
-    api.easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    api.easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    api.easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api.easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    api.easy_setopt(handle_, CURLOPT_MAXREDIRS, 10L);
-    api.easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-    api.easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-      api.easy_setopt(handle_, CURLOPT_CAINFO, file);
+    while (!not_started && !(state.decided && !state.allowed)) {
+      if (!state.decided && Pump(gate_, gate_transfer)) Decide(state);
+      if (state.decided && !state.allowed) break;
+      if (Pump(main_, transfer)) break;
+      Wait(main_, state.decided ? nullptr : &gate_, state.deadline);
     }
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
-      api.easy_setopt(handle_, CURLOPT_CAPATH, dir);
-    }
-    // 0 is curl's "no limit"; a given limit is at least one millisecond.
-    long timeout_ms =
-        request.timeout ? std::max(1L, static_cast<long>(request.timeout->count())) : 0L;
-    api.easy_setopt(handle_, CURLOPT_TIMEOUT_MS, timeout_ms);
-    api.easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.get());
-    api.easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &AppendBody);
-    api.easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
-    SetMethodAndBody(request);
-
-    CURLcode code = api.easy_perform(handle_);
-    Result<HttpResponse> result = HttpResponse{};
-    if (code != CURLE_OK) {
-      result = Failure(request, code, error_text);
-    } else {
-      api.easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &result->status);
-      result->body = std::move(body.text);
-    }
-    // Clears this request's options (the handle must keep no pointer into this call's buffers)
-    // but keeps the open connections for the next request.
-    api.easy_reset(handle_);
-    return result;
+    Decide(state);  // the gate is heard out even when the request failed before it was asked
+    if (state.failure) std::rethrow_exception(state.failure);
+    if (!state.allowed) return std::nullopt;  // an unsent request is dropped with its handle
+    if (not_started) return *not_started;
+    return Finish(main_, request, transfer);
   }
 
  private:
+  // What the gated request's pre-request callback needs.
+  struct GateState {
+    CurlTransport* transport;
+    const HttpRequest* gate;
+    Transfer* gate_transfer;
+    const Gate* allows;
+    std::optional<std::chrono::milliseconds> limit;  // of the gated request
+    Clock::time_point started;                       // of the gated request
+    bool decided = false;
+    bool allowed = false;
+    std::optional<Clock::time_point> deadline;  // of the gated request, once allowed
+    std::exception_ptr failure;                 // thrown by `allows`
+  };
+
+  // Takes the lanes' handles back from transfers that did not finish (an early return, an
+  // exception), so that no handle keeps a pointer into a finished call's buffers.
+  struct Releaser {
+    CurlTransport* transport;
+    std::vector<std::pair<Lane*, Transfer*>> transfers;
+    ~Releaser() { Now(); }
+    void Now() {
+      for (auto [lane, transfer] : transfers) transport->Release(*lane, *transfer);
+    }
+  };
+
+  static int BeforeSending(void* data, char*, char*, int, int) {
+    GateState& state = *static_cast<GateState*>(data);
+    try {
+      state.transport->Decide(state);
+    } catch (...) {  // nothing may unwind through libcurl
+      state.failure = std::current_exception();
+      state.decided = true;
+      state.allowed = false;
+    }
+    return state.allowed ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  // Drives the gate to its end when it has not ended yet, then asks whether the request may go.
+  // Allowed, the request's time limit is counted from now, as if it had only started now.
+  void Decide(GateState& state) {
+    if (state.decided) return;
+    Transfer& gate = *state.gate_transfer;
+    while (!Pump(gate_, gate)) Wait(gate_, nullptr);
+    Result<HttpResponse> answer = Finish(gate_, *state.gate, gate);
+    state.decided = true;
+    state.allowed = (*state.allows)(answer);
+    if (state.allowed && state.limit) {
+      Clock::time_point now = Clock::now();
+      auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - state.started);
+      api_->easy_setopt(main_.easy, CURLOPT_TIMEOUT_MS,
+                        std::max(1L, static_cast<long>((waited + *state.limit).count())));
+      state.deadline = now + *state.limit;
+    }
+  }
+
   MaybeError Open() {
-    if (handle_ != nullptr) return std::nullopt;
+    if (share_ != nullptr) return std::nullopt;
     Result<const CurlApi*> api = LoadCurl();
     if (!api) return api.error();
     api_ = *api;
-    handle_ = api_->easy_init();
-    if (handle_ == nullptr) return Error("cannot send the request: libcurl failed to start");
+    // One connection cache (and name and TLS session cache) for both lanes: a connection
+    // opened by either serves every later request to its host.
+    share_ = api_->share_init();
+    if (share_ == nullptr) return Error("cannot send the request: libcurl failed to start");
+    for (curl_lock_data shared :
+         {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+      api_->share_setopt(share_, CURLSHOPT_SHARE, shared);
+    }
+    for (Lane* lane : {&main_, &gate_}) {
+      lane->easy = api_->easy_init();
+      lane->multi = api_->multi_init();
+      if (lane->easy == nullptr || lane->multi == nullptr) {
+        return Error("cannot send the request: libcurl failed to start");
+      }
+    }
     return std::nullopt;
   }
 
@@ -158,35 +286,150 @@ class CurlTransport : public HttpTransport {
            (content_type || list.Add("Content-Type:"));
   }
 
-  void SetMethodAndBody(const HttpRequest& request) {
+  // Sets up the request on the lane's handle and hands it to the lane's multi handle. A gated
+  // request gets the pre-request callback and no time limit until it is allowed.
+  MaybeError Start(Lane& lane, const HttpRequest& request, Transfer& transfer, GateState* gated) {
+    const CurlApi& api = *api_;
+    CURL* handle = lane.easy;
+    if (!BuildHeaders(request, transfer.headers)) {
+      return Error("cannot send the request: out of memory");
+    }
+    transfer.configured = true;
+    api.easy_setopt(handle, CURLOPT_SHARE, share_);
+    api.easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    api.easy_setopt(handle, CURLOPT_PATH_AS_IS, 1L);  // no dot-segment removal
+    api.easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.error_text);
+    api.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    api.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+      api.easy_setopt(handle, CURLOPT_CAINFO, file);
+    }
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+      api.easy_setopt(handle, CURLOPT_CAPATH, dir);
+    }
+    // 0 is curl's "no limit"; a given limit is at least one millisecond.
+    long timeout_ms =
+        request.timeout ? std::max(1L, static_cast<long>(request.timeout->count())) : 0L;
+    api.easy_setopt(handle, CURLOPT_TIMEOUT_MS, gated != nullptr ? 0L : timeout_ms);
+    if (gated != nullptr) {
+      api.easy_setopt(handle, CURLOPT_PREREQFUNCTION, &BeforeSending);
+      api.easy_setopt(handle, CURLOPT_PREREQDATA, gated);
+    }
+    api.easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.headers.get());
+    api.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
+    api.easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    api.easy_setopt(handle, CURLOPT_HEADERFUNCTION, &AppendHeader);
+    api.easy_setopt(handle, CURLOPT_HEADERDATA, &transfer.response.headers);
+    SetMethodAndBody(handle, request);
+    if (api.multi_add_handle(lane.multi, handle) != CURLM_OK) {
+      return Error("cannot send the request: libcurl failed to start");
+    }
+    transfer.added = true;
+    return std::nullopt;
+  }
+
+  void SetMethodAndBody(CURL* handle, const HttpRequest& request) {
     const CurlApi& api = *api_;
     const std::string& method = request.method;
     if (method == "GET" && request.body.empty()) {
-      api.easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+      api.easy_setopt(handle, CURLOPT_HTTPGET, 1L);
       return;
     }
     if (method == "HEAD") {
-      api.easy_setopt(handle_, CURLOPT_NOBODY, 1L);
+      api.easy_setopt(handle, CURLOPT_NOBODY, 1L);
       return;
     }
     bool sends_body =
         !request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH";
     if (sends_body) {
-      api.easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE,
+      api.easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                       static_cast<curl_off_t>(request.body.size()));
-      api.easy_setopt(handle_, CURLOPT_POSTFIELDS, request.body.data());
+      api.easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
     }
-    if (method != "POST") api.easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != "POST") api.easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  // Lets curl do what it can for the lane without waiting; true once the transfer has ended.
+  bool Pump(Lane& lane, Transfer& transfer) {
+    int running = 0;
+    if (api_->multi_perform(lane.multi, &running) != CURLM_OK) {
+      transfer.done = true;  // the multi handle is broken: the transfer cannot go on
+      transfer.code = CURLE_FAILED_INIT;
+    }
+    int queued = 0;
+    while (CURLMsg* message = api_->multi_info_read(lane.multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == lane.easy) {
+        transfer.done = true;
+        transfer.code = message->data.result;
+      }
+    }
+    return transfer.done;
+  }
+
+  // Waits until the lane (or `also`, when given) has work, or curl's next timer, or `until`;
+  // never longer than a second.
+  void Wait(Lane& lane, Lane* also, std::optional<Clock::time_point> until = std::nullopt) {
+    long timeout_ms = 1000;
+    std::vector<curl_waitfd> extra;
+    if (also != nullptr) {
+      fd_set read_set, write_set, except_set;
+      FD_ZERO(&read_set);
+      FD_ZERO(&write_set);
+      FD_ZERO(&except_set);
+      int max_fd = -1;
+      api_->multi_fdset(also->multi, &read_set, &write_set, &except_set, &max_fd);
+      for (int fd = 0; fd <= max_fd; ++fd) {
+        short events = (FD_ISSET(fd, &read_set) ? CURL_WAIT_POLLIN : 0) |
+                       (FD_ISSET(fd, &write_set) ? CURL_WAIT_POLLOUT : 0) |
+                       (FD_ISSET(fd, &except_set) ? CURL_WAIT_POLLPRI : 0);
+        if (events != 0) extra.push_back(curl_waitfd{fd, events, 0});
+      }
+      long also_ms = -1;
+      api_->multi_timeout(also->multi, &also_ms);
+      if (also_ms >= 0) timeout_ms = std::min(timeout_ms, also_ms);
+    }
+    if (until) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now());
+      timeout_ms = std::clamp(static_cast<long>(left.count()), 0L, timeout_ms);
+    }
+    int ready = 0;
+    api_->multi_poll(lane.multi, extra.data(), static_cast<unsigned>(extra.size()),
+                     static_cast<int>(timeout_ms), &ready);
+  }
+
+  Result<HttpResponse> Finish(Lane& lane, const HttpRequest& request, Transfer& transfer) {
+    Result<HttpResponse> result = HttpResponse{};
+    if (transfer.code != CURLE_OK) {
+      result = Failure(lane.easy, request, transfer.code, transfer.error_text);
+    } else {
+      api_->easy_getinfo(lane.easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+      result = std::move(transfer.response);
+    }
+    Release(lane, transfer);
+    return result;
+  }
+
+  // Clears the request's options (the handle must keep no pointer into this call's buffers) but
+  // keeps the open connections for the next request.
+  void Release(Lane& lane, Transfer& transfer) {
+    if (transfer.added) api_->multi_remove_handle(lane.multi, lane.easy);
+    if (transfer.configured) api_->easy_reset(lane.easy);
+    transfer.added = transfer.configured = false;
   }
 
   // Sorts the failure by curl's result and the system error; the message keeps curl's own
   // description and the URL.
-  Error Failure(const HttpRequest& request, CURLcode code, const char* error_text) {
+  Error Failure(CURL* handle, const HttpRequest& request, CURLcode code, const char* error_text) {
     const CurlApi& api = *api_;
     ErrorKind kind = ErrorKind::kPlain;
     if (code == CURLE_COULDNT_CONNECT) {
       long os_error = 0;
-      api.easy_getinfo(handle_, CURLINFO_OS_ERRNO, &os_error);
+      api.easy_getinfo(handle, CURLINFO_OS_ERRNO, &os_error);
       if (os_error == ECONNREFUSED) kind = ErrorKind::kConnectionRefused;
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
       kind = ErrorKind::kTimeout;
@@ -201,13 +444,20 @@ class CurlTransport : public HttpTransport {
   }
 
   const CurlApi* api_ = nullptr;
-  CURL* handle_ = nullptr;
+  CURLSH* share_ = nullptr;
+  Lane main_;  // every request but a gate
+  Lane gate_;  // the gate of SendGated
 };
 
 }  // namespace
 
 std::unique_ptr<HttpTransport> NewCurlTransport() {
   return std::make_unique<CurlTransport>();
+}
+
+std::unique_ptr<HttpTransport> NewRunTransport(std::ostream& err) {
+  if (DebugApiLog()) return WithDebugLog(NewCurlTransport(), err);
+  return NewCurlTransport();
 }
 
 }  // namespace lumetra::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 
 #include "util/http.h"
@@ -10,5 +11,9 @@ namespace lumetra::platform {
 // the whole run (one per host), verifies TLS, follows at most 10 redirects, honours the proxy
 // variables and SSL_CERT_FILE / SSL_CERT_DIR.
 std::unique_ptr<HttpTransport> NewCurlTransport();
+
+// The run's transport: the libcurl transport, described exchange by exchange on `err` when
+// LUMETRACTL_DEBUG=api.
+std::unique_ptr<HttpTransport> NewRunTransport(std::ostream& err);
 
 }  // namespace lumetra::platform

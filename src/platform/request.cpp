@@ -6,10 +6,16 @@
 #include "platform/settings.h"
 #include "platform/status.h"
 #include "platform/url.h"
+#include "platform/version_check.h"
 #include "util/run_ended.h"
 
 namespace lumetra::platform {
 namespace {
+
+[[noreturn]] void EndDeprecated(Context& ctx) {
+  ctx.out << "This version is deprecated. Please, upgrade your version and try again.\n";
+  EndRun(0);
+}
 
 Path RealmPath(std::string_view side, std::string_view realm,
                std::initializer_list<std::string_view> below) {
@@ -30,14 +36,12 @@ Path RuntimePath(std::string_view realm, std::initializer_list<std::string_view>
 
 Result<std::string> Send(Context& ctx, const ApiRequest& request) {
   config::CheckIfConfigExists(ctx);
-  if (CheckVersion(ctx)) {
-    ctx.out << "This version is deprecated. Please, upgrade your version and try again.\n";
-    EndRun(0);
-  }
-
   Result<std::string> url =
       RequestUrl(ctx.credentials.url, request.path, request.query, ctx.credentials.user_email);
-  if (!url) return url.error();
+  if (!url) {
+    if (CheckVersion(ctx)) EndDeprecated(ctx);
+    return url.error();
+  }
 
   HttpRequest sent;
   sent.method = request.method;
@@ -51,9 +55,14 @@ Result<std::string> Send(Context& ctx, const ApiRequest& request) {
   sent.body = request.body;
   sent.timeout = RequestTimeLimit();
 
-  Result<HttpResponse> response = ctx.http().Send(sent);
-  if (!response) return MapTransportFailure(response.error());
-  return MapStatus(response->status, std::move(response->body));
+  // The version check gates the request: the transport may open the request's connection while
+  // the check is in flight, and sends nothing of the request when the version is deprecated.
+  std::optional<Result<HttpResponse>> response = ctx.http().SendGated(
+      VersionCheckRequest(),
+      [](const Result<HttpResponse>& check) { return !ReportsDeprecation(check); }, sent);
+  if (!response) EndDeprecated(ctx);
+  if (!*response) return MapTransportFailure(response->error());
+  return MapStatus((*response)->status, std::move((*response)->body));
 }
 
 }  // namespace lumetra::platform

@@ -59,6 +59,10 @@ std::chrono::milliseconds DeploymentPollInterval() {
   return TestMillis("LUMETRACTL_TEST_POLL_INTERVAL_MS").value_or(std::chrono::seconds(10));
 }
 
+bool DebugApiLog() {
+  return Setting("LUMETRACTL_DEBUG") == std::optional<std::string>("api");
+}
+
 std::string CurlLibraryName() {
 #ifdef LUMETRACTL_TEST_HOOKS
   if (auto name = Setting("LUMETRACTL_TEST_CURL_LIBRARY")) return *name;

@@ -22,6 +22,9 @@ std::chrono::milliseconds VersionCheckTimeLimit();
 // with LUMETRACTL_TEST_POLL_INTERVAL_MS.
 std::chrono::milliseconds DeploymentPollInterval();
 
+// True when LUMETRACTL_DEBUG is "api": every HTTP exchange is described on standard error.
+bool DebugApiLog();
+
 // The file name passed to dlopen for libcurl. Test builds may replace it with
 // LUMETRACTL_TEST_CURL_LIBRARY to show what a missing library looks like.
 std::string CurlLibraryName();

@@ -1,3 +1,5 @@
+#include "platform/version_check.h"
+
 #include "json/decode.h"
 #include "platform/request.h"
 #include "platform/settings.h"
@@ -16,7 +18,7 @@ struct Analysis {
 
 }  // namespace
 
-bool CheckVersion(Context& ctx) {
+HttpRequest VersionCheckRequest() {
   HttpRequest request;
   request.method = "GET";
   request.url = util::ComposeUrl(
@@ -25,12 +27,18 @@ bool CheckVersion(Context& ctx) {
       {});
   request.headers = {{"apikey", VersionCheckKey()}};
   request.timeout = VersionCheckTimeLimit();
+  return request;
+}
 
-  Result<HttpResponse> response = ctx.http().Send(request);
-  if (!response || response->status != 200) return false;
+bool ReportsDeprecation(const Result<HttpResponse>& answer) {
+  if (!answer || answer->status != 200) return false;
   Analysis analysis;
-  if (json::DecodeRecordPartial(response->body, Analysis::kTypeName, analysis)) return false;
+  if (json::DecodeRecordPartial(answer->body, Analysis::kTypeName, analysis)) return false;
   return analysis.has_analysis;
+}
+
+bool CheckVersion(Context& ctx) {
+  return ReportsDeprecation(ctx.http().Send(VersionCheckRequest()));
 }
 
 }  // namespace lumetra::platform

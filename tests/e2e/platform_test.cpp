@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <thread>
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "support/tls_cert.h"
 
 namespace {
 
@@ -304,6 +308,129 @@ TEST_F(HttpsPlatformTest, RefusedWithoutTrustInTheCertificate) {
   EXPECT_EQ(result.out.rfind(expected_start, 0), 0u) << result.out;
   EXPECT_NE(result.out.find("certificate"), std::string::npos) << result.out;
   EXPECT_TRUE(platform_->RequestsWithoutVersionChecks().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A TLS listener on 127.0.0.1 that completes the handshake of one connection and then only
+// counts the bytes the client sends over it, until the client closes; it never answers.
+class RawTlsListener {
+ public:
+  RawTlsListener() : certificate_("127.0.0.1") {
+    context_ = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_file(context_, certificate_.cert_file().c_str(), SSL_FILETYPE_PEM);
+    SSL_CTX_use_PrivateKey_file(context_, certificate_.key_file().c_str(), SSL_FILETYPE_PEM);
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 4);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawTlsListener() {
+    Finish();
+    close(listener_);
+    SSL_CTX_free(context_);
+  }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  const std::string& cert_file() const { return certificate_.cert_file(); }
+  // Stops listening and waits until the connection taken (if any) has been closed by the client.
+  void Finish() {
+    shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+  }
+  bool handshake_done() const { return handshake_done_; }
+  long received() const { return received_; }
+
+ private:
+  void Serve() {
+    int connection = accept(listener_, nullptr, nullptr);
+    if (connection < 0) return;
+    SSL* tls = SSL_new(context_);
+    SSL_set_fd(tls, connection);
+    if (SSL_accept(tls) == 1) {
+      handshake_done_ = true;
+      char buffer[4096];
+      for (int got; (got = SSL_read(tls, buffer, sizeof(buffer))) > 0;) received_ += got;
+    }
+    SSL_free(tls);
+    close(connection);
+  }
+
+  testsupport::SelfSignedCertificate certificate_;
+  SSL_CTX* context_ = nullptr;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> handshake_done_{false};
+  std::atomic<long> received_{0};
+};
+
+TEST(TwoHostsTest, DeprecatedVersionSendsNoByteOfTheRequestToTheEndpoint) {
+  RawTlsListener endpoint;
+  FakePlatform api;
+  // The check answers late enough for the endpoint's handshake to be over by then.
+  api.SetVersionCheck(FakeResponse{200, R"({"hasAnalysis": true})", "application/json",
+                                   std::chrono::milliseconds(500)});
+  ConfigHome home;
+  home.WriteDefaultAccount(endpoint.url());
+  RunResult result = home.Run({"get", "realm"}, {{"LUMETRACTL_API_HOST", api.url()},
+                                                 {"SSL_CERT_FILE", endpoint.cert_file()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "This version is deprecated. Please, upgrade your version and try again.\n");
+  EXPECT_EQ(result.err, "");
+  endpoint.Finish();
+  EXPECT_TRUE(endpoint.handshake_done());
+  EXPECT_EQ(endpoint.received(), 0);
+  EXPECT_EQ(api.requests().size(), 1u);
+}
+
+TEST(TwoHostsTest, OneConnectionPerHostForAWholeRun) {
+  FakePlatform api, endpoint;
+  const std::string design = "/design/realms/realm-a/pipelines/pipe-1";
+  endpoint.On("GET", design + "/check", FakeResponse{200, R"({"hasAnalysis": false})"});
+  endpoint.On("GET", design + "/configurations/environment",
+              FakeResponse{200, R"([{"id": "cfg-s", "name": "small-a"}])"});
+  endpoint.On("PUT", design + "/configurations/replicas", FakeResponse{200, "{}"});
+  endpoint.On("PUT", design + "/configurations/actualConsumers/10", FakeResponse{200, ""});
+  endpoint.On("POST", "/runtime/realms/realm-a/deployments",
+              FakeResponse{201, R"({"id": "dep-7"})"});
+  ConfigHome home;
+  home.WriteDefaultAccount(endpoint.url());
+  RunResult result = home.Run({"create", "deployment", "--pipeline-id", "pipe-1"},
+                              {{"LUMETRACTL_API_HOST", api.url()}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Deployment created\n");
+  EXPECT_EQ(api.requests().size(), 5u);
+  EXPECT_EQ(endpoint.requests().size(), 5u);
+  EXPECT_EQ(api.connections(), 1);
+  EXPECT_EQ(endpoint.connections(), 1);
+}
+
+TEST(TwoHostsTest, UnreachableEndpointGivesTheSameMessageAsBefore) {
+  FakePlatform api;
+  ConfigHome home;
+  home.WriteDefaultAccount(ClosedPortUrl());
+  RunResult result = home.Run({"get", "realm"}, {{"LUMETRACTL_API_HOST", api.url()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Error connecting to server with message: Connection refused.\n");
+  EXPECT_EQ(api.requests().size(), 1u);
+
+  FakePlatform endpoint;
+  endpoint.On("GET", kRealmPath,
+              FakeResponse{200, kRealm, "application/json", std::chrono::seconds(30)});
+  home.WriteDefaultAccount(endpoint.url());
+  result = home.Run({"get", "realm"},
+                    {{"LUMETRACTL_API_HOST", api.url()}, {"LUMETRACTL_TEST_TIMEOUT_MS", "300"}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "The server is taking to long to respond, please try again in sometime.\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +76,19 @@ class RawServer {
   mutable std::mutex mutex_;
   std::vector<std::string> heads_;
 };
+
+// A URL on 127.0.0.1 where nothing listens.
+std::string ClosedPortUrl() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/p";
+}
 
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
 
@@ -197,6 +211,205 @@ TEST(CurlTransportTest, TimeLimitRunsOut) {
   Result<HttpResponse> response = NewCurlTransport()->Send(request);
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().kind(), ErrorKind::kTimeout);
+}
+
+// A listener on 127.0.0.1 that accepts connections and counts every byte it receives on them
+// until the client closes; it never answers.
+class SilentListener {
+ public:
+  SilentListener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 4);
+    thread_ = std::thread([this] {
+      int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      ++accepted_;
+      char buffer[4096];
+      for (ssize_t got; (got = read(connection, buffer, sizeof(buffer))) > 0;) received_ += got;
+      close(connection);
+    });
+  }
+  ~SilentListener() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/p"; }
+  // Complete once the client has closed its connection.
+  int accepted() const { return accepted_; }
+  long received() const { return received_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<int> accepted_{0};
+  std::atomic<long> received_{0};
+};
+
+// The gate's platform answers after `delay`; `during` runs just before it answers.
+FakeResponse SlowGate(std::chrono::milliseconds delay, const std::function<void()>& during) {
+  std::this_thread::sleep_for(delay);
+  during();
+  return FakeResponse{200, R"({"open": true})"};
+}
+
+TEST(CurlTransportGatedTest, RequestConnectsDuringTheGateAndIsSentOnlyAfterIt) {
+  FakePlatform gate_host, request_host;
+  std::atomic<bool> gate_answered{false}, connected_early{false}, sent_after_gate{true};
+  gate_host.On("GET", "/gate", [&](const testsupport::RecordedRequest&) {
+    return SlowGate(std::chrono::milliseconds(300), [&] {
+      connected_early = request_host.connections() == 1;
+      gate_answered = true;
+    });
+  });
+  request_host.On("POST", "/r", [&](const testsupport::RecordedRequest&) {
+    sent_after_gate = sent_after_gate && gate_answered;
+    return FakeResponse{201, "made"};
+  });
+  auto transport = NewCurlTransport();
+  HttpRequest post = Get(request_host.url() + "/r");
+  post.method = "POST";
+  post.body = "{}";
+  for (int run = 0; run < 3; ++run) {
+    gate_answered = false;
+    int asked = 0;
+    auto allows = [&](const Result<HttpResponse>& answer) {
+      ++asked;
+      EXPECT_TRUE(answer) << answer.error().message();
+      return answer && answer->body == R"({"open": true})";
+    };
+    std::optional<Result<HttpResponse>> response =
+        transport->SendGated(Get(gate_host.url() + "/gate"), allows, post);
+    ASSERT_TRUE(response.has_value());
+    ASSERT_TRUE(*response) << response->error().message();
+    EXPECT_EQ((*response)->status, 201);
+    EXPECT_EQ((*response)->body, "made");
+    EXPECT_EQ(asked, 1);
+  }
+  EXPECT_TRUE(connected_early);
+  EXPECT_TRUE(sent_after_gate);
+  EXPECT_EQ(request_host.requests().size(), 3u);
+  EXPECT_EQ(gate_host.connections(), 1);
+  EXPECT_EQ(request_host.connections(), 1);
+}
+
+TEST(CurlTransportGatedTest, RefusedGateSendsNoByteOfTheRequest) {
+  FakePlatform gate_host;
+  SilentListener request_host;
+  gate_host.On("GET", "/gate", [&](const testsupport::RecordedRequest&) {
+    // The request's connection is open (accepted) before the gate answers.
+    return SlowGate(std::chrono::milliseconds(200), [] {});
+  });
+  auto transport = NewCurlTransport();
+  int asked = 0;
+  std::optional<Result<HttpResponse>> response = transport->SendGated(
+      Get(gate_host.url() + "/gate"),
+      [&](const Result<HttpResponse>&) {
+        ++asked;
+        return false;
+      },
+      Get(request_host.url()));
+  EXPECT_FALSE(response.has_value());
+  EXPECT_EQ(asked, 1);
+  transport.reset();  // closes every connection
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(request_host.accepted(), 1);
+  EXPECT_EQ(request_host.received(), 0);
+}
+
+TEST(CurlTransportGatedTest, GateFailuresReachTheCallerAndTheRequestFailsOnItsOwn) {
+  FakePlatform request_host;
+  request_host.On("GET", "/r", FakeResponse{200, "ok"});
+  auto transport = NewCurlTransport();
+  // An unreachable gate: its failure is what `allows` decides on.
+  HttpRequest gate = Get(ClosedPortUrl());
+  std::optional<Result<HttpResponse>> response = transport->SendGated(
+      gate,
+      [](const Result<HttpResponse>& answer) {
+        EXPECT_FALSE(answer);
+        return !answer && answer.error().kind() == ErrorKind::kConnectionRefused;
+      },
+      Get(request_host.url() + "/r"));
+  ASSERT_TRUE(response.has_value());
+  ASSERT_TRUE(*response) << response->error().message();
+  EXPECT_EQ((*response)->body, "ok");
+
+  // An unreachable request: its own failure, once the gate has been heard.
+  FakePlatform gate_host;
+  gate_host.On("GET", "/gate", FakeResponse{200, "{}"});
+  int asked = 0;
+  response = transport->SendGated(
+      Get(gate_host.url() + "/gate"),
+      [&](const Result<HttpResponse>&) {
+        ++asked;
+        return true;
+      },
+      Get(ClosedPortUrl()));
+  ASSERT_TRUE(response.has_value());
+  ASSERT_FALSE(*response);
+  EXPECT_EQ(response->error().kind(), ErrorKind::kConnectionRefused);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(CurlTransportGatedTest, TimeLimitOfTheRequestCountsFromTheMomentItIsAllowed) {
+  FakePlatform gate_host, request_host;
+  gate_host.On("GET", "/gate",
+               FakeResponse{200, "{}", "application/json", std::chrono::milliseconds(500)});
+  request_host.On("GET", "/fast", FakeResponse{200, "fast"});
+  request_host.On("GET", "/slow",
+                  FakeResponse{200, "slow", "application/json", std::chrono::seconds(10)});
+  auto transport = NewCurlTransport();
+  auto allow = [](const Result<HttpResponse>&) { return true; };
+  HttpRequest fast = Get(request_host.url() + "/fast");
+  fast.timeout = std::chrono::milliseconds(300);  // shorter than the gate's answer takes
+  std::optional<Result<HttpResponse>> response =
+      transport->SendGated(Get(gate_host.url() + "/gate"), allow, fast);
+  ASSERT_TRUE(response.has_value());
+  ASSERT_TRUE(*response) << response->error().message();
+  EXPECT_EQ((*response)->body, "fast");
+
+  HttpRequest slow = Get(request_host.url() + "/slow");
+  slow.timeout = std::chrono::milliseconds(300);
+  auto started = std::chrono::steady_clock::now();
+  response = transport->SendGated(Get(gate_host.url() + "/gate"), allow, slow);
+  ASSERT_TRUE(response.has_value());
+  ASSERT_FALSE(*response);
+  EXPECT_EQ(response->error().kind(), ErrorKind::kTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST(CurlTransportGatedTest, GateAndRequestOnOneHostShareOneConnection) {
+  FakePlatform platform;
+  platform.On("GET", "/gate", FakeResponse{200, "{}"});
+  platform.On("GET", "/r", FakeResponse{200, "ok"});
+  auto transport = NewCurlTransport();
+  for (int run = 0; run < 3; ++run) {
+    std::optional<Result<HttpResponse>> response = transport->SendGated(
+        Get(platform.url() + "/gate"), [](const Result<HttpResponse>&) { return true; },
+        Get(platform.url() + "/r"));
+    ASSERT_TRUE(response.has_value() && *response);
+  }
+  EXPECT_EQ(platform.requests().size(), 6u);
+  EXPECT_EQ(platform.connections(), 1);
+}
+
+TEST(CurlTransportTest, ResponseCarriesTheHeadersOfTheLastAnswer) {
+  RawServer server({RedirectTo("/there"),
+                    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Trace:  t-1 \r\n"
+                    "Connection: close\r\n\r\n{}"});
+  Result<HttpResponse> response = NewCurlTransport()->Send(Get(server.origin() + "/here"));
+  ASSERT_TRUE(response) << response.error().message();
+  EXPECT_EQ(response->headers,
+            (HttpResponse::Headers{
+                {"Content-Length", "2"}, {"X-Trace", "t-1"}, {"Connection", "close"}}));
 }
 
 TEST(CurlTransportTest, RefusedConnection) {
