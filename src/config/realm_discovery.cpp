@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "util/redact.h"
 #include "util/strings.h"
 #include "util/url_encoding.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
   request.method = "GET";
   request.url = util::ComposeUrl(url, {"design", "realms"}, {});
   if (HasControlCharacter(request.url)) {
-    ctx.out << "Error creating request: parse " << util::Quote(request.url)
+    ctx.out << "Error creating request: parse " << util::Quote(util::RedactPassword(request.url))
             << ": invalid control character in URL\n";
     return {};
   }

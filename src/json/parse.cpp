@@ -127,7 +127,7 @@ class LimitedSax {
   }
   bool number_float(Json::number_float_t value, const Json::string_t& text) {
     if (!std::isfinite(value)) {
-      error_ = "number " + text + " is out of range";
+      error_ = "number out of range";  // the number's text is not repeated (see Describe)
       return false;
     }
     return dom_.number_float(value, text);
@@ -159,8 +159,10 @@ class LimitedSax {
 
   const std::string& error() const { return error_; }
 
-  // nlohmann's text, without its "[json.exception.parse_error.N] " tag; the two faults seen
-  // most (an empty or cut answer, an HTML page) in plainer words.
+  // nlohmann's text, without its "[json.exception.parse_error.N] " tag and without the text it
+  // read last: the parsed text may be an account file or a decrypted payload, so a message keeps
+  // the position and the kind of the fault, never the content. An empty or cut answer reads in
+  // plainer words.
   static std::string Describe(std::string_view what, const std::string& last_token) {
     std::string message(what);
     if (message.rfind("[json.exception.", 0) == 0) {
@@ -171,9 +173,16 @@ class LimitedSax {
     if (message.find("unexpected end of input") != std::string::npos) {
       return "unexpected end of JSON input";
     }
-    if (message.find("while parsing value - invalid literal") != std::string::npos &&
-        last_token.size() == 1) {
-      return "invalid character '" + last_token + "' looking for beginning of value";
+    if (message.rfind("number overflow parsing ", 0) == 0) return "number out of range";
+    const std::string echo = "; last read: '";
+    if (std::size_t start = message.find(echo); start != std::string::npos) {
+      // The token is known exactly when the parser reports it; otherwise drop all that follows.
+      const std::string exact = echo + last_token + "'";
+      if (!last_token.empty() && message.compare(start, exact.size(), exact) == 0) {
+        message.erase(start, exact.size());
+      } else {
+        message.erase(start);
+      }
     }
     return message;
   }

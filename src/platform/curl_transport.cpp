@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/curl_library.h"
+#include "util/redact.h"
 #include "util/strings.h"
 
 namespace lumetra::platform {
@@ -176,7 +177,9 @@ class CurlTransport : public HttpTransport {
     if (error_text[0] != '\0' && description != error_text) {
       description += " (" + std::string(error_text) + ")";
     }
-    return Error(request.method + " " + util::Quote(request.url) + ": " + description, kind);
+    return Error(
+        request.method + " " + util::Quote(util::RedactPassword(request.url)) + ": " + description,
+        kind);
   }
 
   const CurlApi* api_ = nullptr;

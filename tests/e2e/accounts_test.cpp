@@ -233,6 +233,31 @@ TEST_F(AccountsTest, DecryptionFailuresStopWithStatusTwoAndWriteNothing) {
   EXPECT_TRUE(platform_.requests().empty());
 }
 
+// A decrypted payload that does not decode is reported by position and kind: no part of it
+// (the token, the API key) reaches standard error or standard output.
+TEST_F(AccountsTest, MalformedPayloadMessageShowsNoneOfIt) {
+  home_.Prepare();
+  const std::string payloads[] = {
+      R"({"jwt": "eyJhbGciOiJIUzI1NiJ9.SECRET)",
+      R"({"jwt": "eyJhbGciOiJIUzI1NiJ9", "apikey": "SECRET\q"})",
+      R"({"jwt": eyJSECRET})",
+  };
+  for (const std::string& payload : payloads) {
+    SCOPED_TRACE(payload);
+    const std::string file = files_.File("malformed.json");
+    testsupport::WriteFile(file, testsupport::EncryptedConfigFile(payload, keys_));
+    RunResult result = Import(file);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("failed to parse plaintext configuration: parse error at line 1, "
+                               "column ",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_EQ((result.out + result.err).find("SECRET"), std::string::npos);
+    EXPECT_EQ((result.out + result.err).find("eyJ"), std::string::npos);
+  }
+}
+
 TEST_F(AccountsTest, Base64ToleranceAndDataKeyCase) {
   home_.Prepare();
   // A line break inside the secret key is skipped; the wrapper key may be in any letter case.

@@ -103,6 +103,31 @@ TEST(ConfigStoreRunTest, FileThatIsNotJsonIsNeverRewritten) {
   EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
 }
 
+// A damaged account file is reported on every run by position and kind; no part of it (a token,
+// an API key) reaches a message.
+TEST(ConfigStoreRunTest, DamagedFileMessagesShowNoneOfItsContent) {
+  const std::string damaged[] = {
+      R"([{"jwt": "eyJhbGciOiJIUzI1NiJ9.SECRET)",
+      R"([{"jwt": "eyJhbGciOiJIUzI1NiJ9", "apikey": "SECRET\q"}])",
+      "[{\"jwt\": \"eyJhbGciOiJIUzI1NiJ9\nSECRET\"}]",
+      R"([{"jwt": eyJSECRET}])",
+  };
+  for (const std::string& content : damaged) {
+    SCOPED_TRACE(content);
+    ConfigHome home;
+    home.WriteAccounts(content);
+    RunResult result = home.Run({"get", "deployment"});
+    EXPECT_EQ(result.status, 1);
+    const std::string prefix = std::string(kWarning) +
+                               "failed to migrate from accountId to authId: Error parsing config "
+                               "file: parse error at line ";
+    EXPECT_EQ(result.out.rfind(prefix, 0), 0u) << result.out;
+    EXPECT_EQ((result.out + result.err).find("SECRET"), std::string::npos);
+    EXPECT_EQ((result.out + result.err).find("eyJ"), std::string::npos);
+    EXPECT_EQ(ReadFile(home.account_file()), content);
+  }
+}
+
 TEST(ConfigStoreRunTest, FirstOfTwoInactiveAccountsIsMarkedActive) {
   ConfigHome home;
   home.WriteAccounts(R"([
