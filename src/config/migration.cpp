@@ -1,40 +1,20 @@
 #include "config/migration.h"
 
-#include <cstdint>
 #include <ostream>
 #include <vector>
 
 #include "config/account_layouts.h"
 #include "config/atomic_file.h"
+#include "config/auth_ids.h"
 #include "config/configuration.h"
 #include "config/store.h"
 #include "json/decode.h"
 #include "output/json_writer.h"
-#include "util/strings.h"
 
 namespace lumetra::config {
 namespace {
 
 constexpr const char* kCurrentVersion = "2.0";
-
-// Generated auth IDs count up from the highest "account-N" in use; the count wraps around
-// rather than overflowing.
-class AuthIdCounter {
- public:
-  void See(const std::string& id) {
-    if (std::optional<std::int64_t> number = util::AccountNumber(id);
-        number && *number > highest_) {
-      highest_ = *number;
-    }
-  }
-  std::string Next() {
-    highest_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(highest_) + 1);
-    return "account-" + std::to_string(highest_);
-  }
-
- private:
-  std::int64_t highest_ = -1;
-};
 
 // Steps of the conversion from the first layout, from reading the file to the auth-ID check.
 MaybeError ConvertOldLayout(Context& ctx) {
@@ -127,10 +107,10 @@ MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
   Result<std::vector<ConfigWithAccountId>> records = ReadAccountRecords<ConfigWithAccountId>(path);
   if (!records) return records.error();
 
-  AuthIdCounter counter;
+  AuthIdGenerator ids;
   for (const ConfigWithAccountId& record : *records) {
-    counter.See(record.account_id);
-    counter.See(record.auth_id);
+    ids.See(record.account_id);
+    ids.See(record.auth_id);
   }
   std::vector<Configuration> accounts;
   accounts.reserve(records->size());
@@ -149,7 +129,7 @@ MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
     } else if (!record.account_id.empty()) {
       account.auth_id = record.account_id;
     } else {
-      account.auth_id = counter.Next();
+      account.auth_id = ids.Next();
     }
     accounts.push_back(std::move(account));
   }
@@ -165,15 +145,15 @@ MaybeError EnsureAllConfigsHaveAuthId(Context& ctx) {
   Result<std::vector<Configuration>> accounts = ReadAccountRecords<Configuration>(path);
   if (!accounts) return accounts.error();
 
-  AuthIdCounter counter;
+  AuthIdGenerator ids;
   bool complete = true;
   for (const Configuration& account : *accounts) {
-    counter.See(account.auth_id);
+    ids.See(account.auth_id);
     if (account.auth_id.empty()) complete = false;
   }
   if (complete) return std::nullopt;
   for (Configuration& account : *accounts) {
-    if (account.auth_id.empty()) account.auth_id = counter.Next();
+    if (account.auth_id.empty()) account.auth_id = ids.Next();
   }
   if (MaybeError failed = WriteAccounts(ctx.config_dir, *accounts)) {
     return Error::Wrap("Error writing config file: ", *failed);

@@ -187,6 +187,10 @@ TEST(SetNewConfigFile, GeneratedAuthIdsFollowTheHighestAccountNumber) {
       {{"team-a", "account-x"}, "account-0"},
       {{"account-7abc", "account--2"}, "account-8"},
       {{"account-+4"}, "account-5"},
+      // At the largest number there is no "one more": the lowest number not in use.
+      {{"account-9223372036854775807"}, "account-0"},
+      {{"account-0", "account-9223372036854775807", "account-2", "account-1x"}, "account-1"},
+      {{"account-9223372036854775806"}, "account-9223372036854775807"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next);
