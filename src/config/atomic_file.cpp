@@ -42,6 +42,10 @@ Result<std::string> FollowLinks(const std::string& path) {
   return SystemError("open", path, ELOOP);
 }
 
+Error NotRegular(const std::string& path) {
+  return Error("open " + path + ": not a regular file");
+}
+
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
     ssize_t written = write(fd, content.data(), content.size());
@@ -101,13 +105,13 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   bool exists = stat(target->c_str(), &existing) == 0;
   if (exists) {
     if (S_ISDIR(existing.st_mode)) return SystemError("open", path, EISDIR);
+    // A FIFO or a device is never replaced: it is not a file of ours.
+    if (!S_ISREG(existing.st_mode)) return NotRegular(path);
     mode = existing.st_mode & 07777;
     // Most runs rewrite the account file with what it already holds; leaving it alone saves a
     // sync to disk on every start.
-    if (S_ISREG(existing.st_mode)) {
-      Result<std::string> current = ReadWholeFile(*target);
-      if (current && *current == content) return std::nullopt;
-    }
+    Result<std::string> current = ReadRegularFile(*target);
+    if (current && *current == content) return std::nullopt;
   }
 
   TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) + ".tmp-XXXXXX");
@@ -136,9 +140,9 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   return std::nullopt;
 }
 
-Result<std::string> ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemError("open", path, errno);
+namespace {
+
+Result<std::string> ReadOpenFile(int fd, const std::string& path) {
   std::string content;
   char buffer[65536];
   while (true) {
@@ -154,6 +158,32 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   }
   close(fd);
   return content;
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemError("open", path, errno);
+  return ReadOpenFile(fd, path);
+}
+
+Result<std::string> ReadRegularFile(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one; the
+  // type is then checked on what was opened, so a swap in between changes nothing.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return SystemError("open", path, errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int saved = errno;
+    close(fd);
+    return SystemError("open", path, saved);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return S_ISDIR(info.st_mode) ? SystemError("read", path, EISDIR) : NotRegular(path);
+  }
+  return ReadOpenFile(fd, path);
 }
 
 bool IsMissing(const std::string& path) {

@@ -19,7 +19,7 @@ constexpr const char* kCurrentVersion = "2.0";
 // Steps of the conversion from the first layout, from reading the file to the auth-ID check.
 MaybeError ConvertOldLayout(Context& ctx) {
   const std::string& dir = ctx.config_dir;
-  Result<std::string> content = ReadWholeFile(AccountFilePath(dir));
+  Result<std::string> content = ReadRegularFile(AccountFilePath(dir));
   if (!content) return Error::Wrap("Error reading config file: ", content.error());
   if (auto current = json::DecodeList<Configuration>(*content, Configuration::kTypeName);
       !current) {
@@ -67,14 +67,14 @@ MaybeError MigrateCurrentVersion(Context& ctx) {
 }
 
 AccountFileLayout LayoutOnDisk(const std::string& dir) {
-  Result<std::string> content = ReadWholeFile(AccountFilePath(dir));
+  Result<std::string> content = ReadRegularFile(AccountFilePath(dir));
   return content ? RecogniseLayout(*content) : AccountFileLayout::kUnknown;
 }
 
 }  // namespace
 
 std::string getCurrentVersion(const std::string& config_dir) {
-  Result<std::string> content = ReadWholeFile(VersionFilePath(config_dir));
+  Result<std::string> content = ReadRegularFile(VersionFilePath(config_dir));
   if (!content) return "";
   Result<VersionInfo> info = json::DecodeRecord<VersionInfo>(*content, VersionInfo::kTypeName);
   return info ? info->version : "";
@@ -92,7 +92,7 @@ namespace {
 // Reads the account file as a list of records of one layout, with the migration's messages.
 template <class T>
 Result<std::vector<T>> ReadAccountRecords(const std::string& path) {
-  Result<std::string> content = ReadWholeFile(path);
+  Result<std::string> content = ReadRegularFile(path);
   if (!content) return Error::Wrap("Error reading config file: ", content.error());
   Result<std::vector<T>> records = json::DecodeList<T>(*content, T::kTypeName);
   if (!records) return Error::Wrap("Error parsing config file: ", records.error());
@@ -172,7 +172,7 @@ MaybeError UpdateConfigStructure(Context& ctx) {
     // the conversion has succeeded, and never beside an account file that cannot be read now:
     // its layout is unknown until it can be.
     if (const std::string account_file = AccountFilePath(dir); !IsMissing(account_file)) {
-      Result<std::string> content = ReadWholeFile(account_file);
+      Result<std::string> content = ReadRegularFile(account_file);
       if (!content) return Error::Wrap("Error reading config file: ", content.error());
       if (RecogniseLayout(*content) == AccountFileLayout::kOld) return ConvertOldLayout(ctx);
     }

@@ -81,7 +81,7 @@ std::string VersionFilePath(const std::string& config_dir) {
 }
 
 std::vector<Configuration> ReadAccounts(const std::string& config_dir) {
-  Result<std::string> content = ReadWholeFile(AccountFilePath(config_dir));
+  Result<std::string> content = ReadRegularFile(AccountFilePath(config_dir));
   if (!content) return {};
   Result<std::vector<Configuration>> accounts =
       json::DecodeList<Configuration>(*content, Configuration::kTypeName);

@@ -212,12 +212,35 @@ TEST_F(StoreTest, FailedWriteKeepsTheOldFileWhole) {
   EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
-TEST_F(StoreTest, AccountFileThatIsADirectoryIsLeftAlone) {
-  std::filesystem::create_directory(file());
-  MaybeError failed = WriteAccounts(dir(), {Account("account-0")});
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message(), "open " + file() + ": is a directory");
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+// What stands at the account file's place and is not a regular file is no file of ours: it reads
+// as no account, without waiting on it, and a write leaves it alone.
+TEST_F(StoreTest, AccountFileThatIsNotARegularFileIsLeftAlone) {
+  TempDir elsewhere;
+  const std::string fifo = elsewhere.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"directory", [&] { std::filesystem::create_directory(file()); },
+       "open " + file() + ": is a directory"},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); },
+       "open " + file() + ": not a regular file"},
+      {"link to a fifo", [&] { ASSERT_EQ(symlink(fifo.c_str(), file().c_str()), 0); },
+       "open " + file() + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file());
+    c.make();
+    EXPECT_TRUE(ReadAccounts(dir()).empty());
+    MaybeError failed = WriteAccounts(dir(), {Account("account-0")});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message(), c.message);
+    EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"fifo"});
+  }
 }
 
 TEST_F(StoreTest, FirstAccountIsMarkedActiveWhenNoneIs) {
