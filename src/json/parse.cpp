@@ -10,7 +10,10 @@
 namespace lumetra::json {
 namespace {
 
-constexpr std::size_t kMaxDepth = 10000;
+// Platform answers nest a few levels deep. Copying, writing and printing a value recurse once per
+// level; at this depth every one of them stays well inside a 1 MiB stack (a common thread and
+// main stack size), sanitizer builds included.
+constexpr std::size_t kMaxDepth = 512;
 
 // Length of the valid UTF-8 sequence at text[i], or 0 when the byte there starts none.
 std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {

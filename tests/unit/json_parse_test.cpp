@@ -97,14 +97,14 @@ std::string NestedObjects(std::size_t depth) {
   return text + "1" + std::string(depth, '}');
 }
 
-TEST(JsonParse, NestingBeyondTenThousandLevelsIsAnErrorNotACrash) {
+TEST(JsonParse, NestingBeyond512LevelsIsAnErrorNotACrash) {
   for (auto parse : {&Parse, &ParseGeneric}) {
-    for (const std::string& text : {Nested(10000, '[', ']'), NestedObjects(10000)}) {
+    for (const std::string& text : {Nested(512, '[', ']'), NestedObjects(512)}) {
       Result<Json> parsed = parse(text);
       EXPECT_TRUE(parsed) << parsed.error().message();
     }
-    for (const std::string& text :
-         {Nested(10001, '[', ']'), NestedObjects(10001), std::string(1000000, '[')}) {
+    for (const std::string& text : {Nested(513, '[', ']'), NestedObjects(513),
+                                    Nested(9999, '[', ']'), std::string(1000000, '[')}) {
       Result<Json> parsed = parse(text);
       ASSERT_FALSE(parsed);
       EXPECT_EQ(parsed.error().message(), "exceeded max depth");
