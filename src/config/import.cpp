@@ -193,7 +193,12 @@ void SetNewConfigFile(Context& ctx, const std::string& fileWithPath, std::string
   MaybeError written;
   {
     AccountFileLock lock(ctx.config_dir);
-    accounts = ReadAccounts(ctx.config_dir);
+    Result<std::vector<Configuration>> stored = ReadAccountsToUpdate(ctx.config_dir);
+    if (!stored) {
+      ctx.out << "Error writing configuration file: " << stored.error().message() << "\n";
+      return;
+    }
+    accounts = std::move(stored).value();
     for (const Configuration& existing : accounts) {
       if (existing.jwt == account.jwt) {
         ctx.out << "Error: Configuration with this JWT already exists with auth ID '"

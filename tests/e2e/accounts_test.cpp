@@ -258,6 +258,26 @@ TEST_F(AccountsTest, MalformedPayloadMessageShowsNoneOfIt) {
   }
 }
 
+// One wrongly typed field makes the list undecodable: the import stops and the three stored
+// accounts stay, instead of a file holding only the new one.
+TEST_F(AccountsTest, ImportNeverReplacesAnUndecodableAccountFile) {
+  const std::string stored =
+      R"([{"jwt":"a","authId":"account-0"},{"jwt":"b","authId":"account-1","timestamp":1.7e12},)"
+      R"({"jwt":"c","authId":"account-2","active":true}])";
+  home_.WriteAccounts(stored);
+  ServeRealms(R"([{"name":"realm-a"}])");
+  RunResult result = Import(ConfigFile());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(
+      result.out.find("Error writing configuration file: the account file " + home_.account_file() +
+                      " cannot be decoded, so it is left unchanged: cannot decode number "
+                      "into field Configuration.timestamp of type int64\n"),
+      std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("Configuration completed"), std::string::npos);
+  EXPECT_EQ(AccountFile(), stored);
+}
+
 TEST_F(AccountsTest, Base64ToleranceAndDataKeyCase) {
   home_.Prepare();
   // A line break inside the secret key is skipped; the wrapper key may be in any letter case.
