@@ -1,6 +1,8 @@
 #include "config/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,63 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
+constexpr std::string_view kTemporarySuffix = ".tmp-";
+constexpr std::size_t kTemporaryRandomLength = 6;  // mkstemp's "XXXXXX"
+
+// The name of our temporary files for `base`: "." + base + ".tmp-" and six letters or digits.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  const std::size_t prefix = 1 + base.size() + kTemporarySuffix.size();
+  if (name.size() != prefix + kTemporaryRandomLength || name[0] != '.' ||
+      name.substr(1, base.size()) != base ||
+      name.substr(1 + base.size(), kTemporarySuffix.size()) != kTemporarySuffix) {
+    return false;
+  }
+  for (char c : name.substr(prefix)) {
+    const bool alphanumeric =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alphanumeric) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files that a killed run left beside `target` (each may hold every token).
+// Only regular files with our name pattern go; the caller holds the directory lock, so none of
+// them belongs to a write in progress.
+void RemoveStaleTemporaryFiles(const std::string& target) {
+  DIR* directory = opendir(DirectoryOf(target).c_str());
+  if (directory == nullptr) return;
+  const std::string base = BaseOf(target);
+  while (const dirent* entry = readdir(directory)) {
+    if (!IsTemporaryName(entry->d_name, base)) continue;
+    struct stat info {};
+    if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      (void)unlinkat(dirfd(directory), entry->d_name, 0);
+    }
+  }
+  closedir(directory);
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: one that arrives meanwhile is delivered
+// when it ends, once the temporary file has been renamed into place or removed.
+class SignalBlocker {
+ public:
+  SignalBlocker() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~SignalBlocker() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalBlocker(const SignalBlocker&) = delete;
+  SignalBlocker& operator=(const SignalBlocker&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
 // Removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
  public:
@@ -100,6 +159,8 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   Result<std::string> target = FollowLinks(path);
   if (!target) return target.error();
 
+  RemoveStaleTemporaryFiles(*target);
+
   mode_t mode = 0600;
   struct stat existing {};
   bool exists = stat(target->c_str(), &existing) == 0;
@@ -114,7 +175,10 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
     if (current && *current == content) return std::nullopt;
   }
 
-  TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) + ".tmp-XXXXXX");
+  // Declared first, so that it ends last: no signal ends the run while the temporary file exists.
+  SignalBlocker hold_signals;
+  TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) +
+                          std::string(kTemporarySuffix) + std::string(kTemporaryRandomLength, 'X'));
   if (!temporary.Create()) return SystemError("open", path, errno);
   if (exists) {
     if (existing.st_uid != geteuid() || existing.st_gid != getegid()) {

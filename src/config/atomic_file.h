@@ -15,7 +15,10 @@ namespace lumetra::config {
 // not a regular file"). The directory is never created. Error messages name `path`, in the form
 // "open <path>: no such file or directory".
 //
-// The temporary file never survives, whatever fails.
+// The temporary file never survives: it is removed whatever fails, SIGINT, SIGTERM and SIGHUP are
+// held back while it exists, and temporary files left by a run killed otherwise are removed first.
+// The caller holds the configuration directory's lock (AccountFileLock), so that no temporary
+// file removed belongs to a write in progress.
 MaybeError WriteFileAtomically(const std::string& path, std::string_view content);
 
 // Reads a whole file of any kind (a FIFO waits for its writer). Errors read "open <path>: ..." or
