@@ -16,6 +16,8 @@ namespace lumetra::config {
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;
+// The files hold tokens: owner-only, whatever mode an earlier file had.
+constexpr mode_t kFileMode = 0600;
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -161,18 +163,21 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
 
   RemoveStaleTemporaryFiles(*target);
 
-  mode_t mode = 0600;
   struct stat existing {};
   bool exists = stat(target->c_str(), &existing) == 0;
   if (exists) {
     if (S_ISDIR(existing.st_mode)) return SystemError("open", path, EISDIR);
     // A FIFO or a device is never replaced: it is not a file of ours.
     if (!S_ISREG(existing.st_mode)) return NotRegular(path);
-    mode = existing.st_mode & 07777;
     // Most runs rewrite the account file with what it already holds; leaving it alone saves a
-    // sync to disk on every start.
+    // sync to disk on every start. Only a loose mode is tightened.
     Result<std::string> current = ReadRegularFile(*target);
-    if (current && *current == content) return std::nullopt;
+    if (current && *current == content) {
+      if ((existing.st_mode & 07777) != kFileMode && chmod(target->c_str(), kFileMode) != 0) {
+        return SystemError("chmod", path, errno);
+      }
+      return std::nullopt;
+    }
   }
 
   // Declared first, so that it ends last: no signal ends the run while the temporary file exists.
@@ -186,7 +191,7 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
       (void)!fchown(temporary.fd(), existing.st_uid, existing.st_gid);
     }
   }
-  if (fchmod(temporary.fd(), mode) != 0) return SystemError("chmod", path, errno);
+  if (fchmod(temporary.fd(), kFileMode) != 0) return SystemError("chmod", path, errno);
   if (!WriteAll(temporary.fd(), content)) return SystemError("write", path, errno);
   if (fsync(temporary.fd()) != 0) return SystemError("sync", path, errno);
   if (temporary.Close() != 0) return SystemError("close", path, errno);

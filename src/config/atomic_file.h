@@ -10,10 +10,10 @@ namespace lumetra::config {
 // Replaces the file at `path` with `content` so that readers see either the old or the new
 // content, never a part of it: the content goes to a temporary file in the directory of the real
 // file (a symbolic link is followed to its target), is flushed to disk and renamed over the old
-// file. A new file gets 0600, an existing one keeps its mode. A file that already holds `content`
-// is left alone. An existing target that is not a regular file is never replaced ("open <path>:
-// not a regular file"). The directory is never created. Error messages name `path`, in the form
-// "open <path>: no such file or directory".
+// file. A file that already holds `content` is left alone. Either way the file is left 0600
+// (owner-only: it holds tokens), whatever mode it had. An existing target that is not a regular
+// file is never replaced ("open <path>: not a regular file"). The directory is never created.
+// Error messages name `path`, in the form "open <path>: no such file or directory".
 //
 // The temporary file never survives: it is removed whatever fails, SIGINT, SIGTERM and SIGHUP are
 // held back while it exists, and temporary files left by a run killed otherwise are removed first.

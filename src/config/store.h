@@ -31,8 +31,8 @@ std::vector<Configuration> ReadAccounts(const std::string& config_dir);
 Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& config_dir);
 
 // The one writer of config.json: the whole list in the account-file form, replaced atomically
-// (temporary file beside the target, flushed, renamed; a new file gets 0600, an existing one keeps
-// its mode). Does not create the directory.
+// (temporary file beside the target, flushed, renamed; the file is always left 0600). Does not
+// create the directory.
 MaybeError WriteAccounts(const std::string& config_dir, const std::vector<Configuration>& accounts);
 
 // Holds an advisory lock (flock) on the configuration directory for a read-modify-write sequence,

@@ -154,12 +154,20 @@ TEST_F(StoreTest, ContentThatIsNoListOfAccountsReadsAsNoAccount) {
   EXPECT_TRUE(ReadAccounts(temp_.path() + "/absent/").empty());
 }
 
-TEST_F(StoreTest, NewFileIsOwnerOnlyAndExistingFileKeepsItsMode) {
+// The file holds tokens: every write leaves it owner-only, a loose mode included, also when the
+// content stays the same.
+TEST_F(StoreTest, WrittenFileIsAlwaysOwnerOnly) {
   ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0")}));
   EXPECT_EQ(ModeOf(file()), 0600u);
-  ASSERT_EQ(chmod(file().c_str(), 0640), 0);
-  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));
-  EXPECT_EQ(ModeOf(file()), 0640u);
+  for (mode_t loose : {0640u, 0644u, 0666u, 0604u}) {
+    SCOPED_TRACE(loose);
+    ASSERT_EQ(chmod(file().c_str(), loose), 0);
+    ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));
+    EXPECT_EQ(ModeOf(file()), 0600u);
+    ASSERT_EQ(chmod(file().c_str(), loose), 0);
+    ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));  // the same content
+    EXPECT_EQ(ModeOf(file()), 0600u);
+  }
   EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
@@ -175,7 +183,7 @@ TEST_F(StoreTest, SymbolicLinkIsFollowedToItsTarget) {
   ASSERT_EQ(lstat(file().c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
   EXPECT_EQ(ReadAccounts(dir()).size(), 1u);
-  EXPECT_EQ(ModeOf(target), 0644u);
+  EXPECT_EQ(ModeOf(target), 0600u) << "the target is left owner-only";
   EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"real.json"});
   EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
 }
