@@ -5,6 +5,7 @@
 #include "output/aligner.h"
 #include "output/float_format.h"
 #include "output/json_writer.h"
+#include "util/strings.h"
 
 namespace lumetra::output {
 namespace {
@@ -102,7 +103,9 @@ void printDataRow(const Columns& columns, const std::map<std::string, std::strin
       auto placeholder = placeholders.find(key);
       table += placeholder != placeholders.end() ? placeholder->second : "-";
     } else {
-      AppendCellText(cell->second, table);
+      // Cells hold platform text: a control character in one is shown as an escape, never sent
+      // to the terminal, and a tab or line break cannot split the table (util::EscapeControls).
+      table += util::EscapeControls(CellText(cell->second));
     }
   }
   table += '\n';

@@ -278,6 +278,31 @@ TEST_F(AccountsTest, ImportNeverReplacesAnUndecodableAccountFile) {
   EXPECT_EQ(AccountFile(), stored);
 }
 
+// Realm names come from the platform: where they are shown (the account table, the messages of
+// `config use`), their control characters show as escapes and never reach the terminal raw.
+TEST_F(AccountsTest, RealmNamesWithControlCharactersShowAsEscapes) {
+  home_.WriteAccounts(
+      R"([{"jwt":"a","email":"u@example.com","endpoint":"https://h","active":true,)"
+      R"("authId":"account-0","availableRealms":["ok","r\u001b]0;pwned\u0007\r\tx"],)"
+      R"("currentRealm":"r\u001b]0;pwned\u0007\r\tx"}])");
+  const std::string shown = "r\\x1b]0;pwned\\a\\r\\tx";
+  RunResult view = Run({"config", "view"});
+  EXPECT_EQ(view.out,
+            Line({"AUTH ID", "CURRENT REALM", "AVAILABLE REALMS", "EMAIL", "ENDPOINT", "ACTIVE"},
+                 {15, 26, 29, 19, 15}) +
+                Line({"account-0", shown, "ok," + shown, "u@example.com", "https://h", "true"},
+                     {15, 26, 29, 19, 15}));
+  RunResult use = Run({"config", "use", "-a", "account-0"});
+  EXPECT_EQ(use.out, "Active configuration set to auth 'account-0' (realm: '" + shown + "')\n");
+  RunResult refused = Run({"config", "use", "--realm", "other"});
+  EXPECT_EQ(refused.out,
+            "Realm 'other' is not available for the current account. Available realms: [ok " +
+                shown + "]\n");
+  for (const std::string& text : {view.out, use.out, refused.out}) {
+    EXPECT_EQ(text.find_first_of("\x1b\x07\r"), std::string::npos) << text;
+  }
+}
+
 TEST_F(AccountsTest, Base64ToleranceAndDataKeyCase) {
   home_.Prepare();
   // A line break inside the secret key is skipped; the wrapper key may be in any letter case.
