@@ -5,6 +5,7 @@
 
 #include "util/redact.h"
 #include "util/strings.h"
+#include "util/time_limits.h"
 #include "util/url_encoding.h"
 
 namespace lumetra::config {
@@ -38,7 +39,8 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
                      {"Accept", "application/json"},
                      {"Content-Type", "application/json"},
                      {"User-Agent", "lumetra-ctl"}};
-  request.timeout = std::nullopt;  // the discovery sets no limit of its own
+  // The limit of every other request: an endpoint that stalls cannot hold the run forever.
+  request.timeout = util::RequestTimeLimit();
 
   Result<HttpResponse> response = ctx.http().Send(request);
   if (!response) {

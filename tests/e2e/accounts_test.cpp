@@ -565,6 +565,34 @@ TEST_F(StoredAccountsTest, UpdateContextWhenNothingAnswers) {
   EXPECT_EQ(AccountFile(), text);
 }
 
+// A stalling endpoint holds the realm discovery no longer than any other request: the time limit
+// ends it, and each command goes on as after any failed discovery.
+TEST_F(StoredAccountsTest, RealmDiscoveryThatStallsRunsOutOfTime) {
+  platform_.On(
+      "GET", kRealmsPath,
+      FakeResponse{200, R"([{"name":"late"}])", "application/json", std::chrono::seconds(30)});
+  const std::map<std::string, std::optional<std::string>> short_limit = {
+      {"LUMETRACTL_TEST_TIMEOUT_MS", "300"}};
+  const std::string before = AccountFile();
+  RunResult update = Run({"config", "update-context"}, short_limit);
+  EXPECT_EQ(update.status, 0);
+  EXPECT_EQ(
+      update.out.rfind("Error making request: GET \"" + platform_.url() + "/design/realms\": ", 0),
+      0u)
+      << update.out;
+  EXPECT_TRUE(update.out.ends_with("\nError: failed to fetch available realms\n")) << update.out;
+  EXPECT_EQ(AccountFile(), before);
+
+  PlaintextFields fields;
+  fields.jwt = "another-token";
+  RunResult import =
+      Run({"config", "set", "-f", ConfigFile(fields), "-s", keys_.secret_key, "-k", keys_.auth_key},
+          short_limit);
+  EXPECT_EQ(import.status, 0);
+  EXPECT_EQ(import.out.rfind("Error making request: ", 0), 0u) << import.out;
+  EXPECT_TRUE(import.out.ends_with(Banner("account-0"))) << import.out;
+}
+
 TEST_F(AccountsTest, CompletionOffersTheImportedAuthIdsAndRealms) {
   ServeRealms(R"([{"name":"realm-a"},{"name":"realm-b"}])");
   ASSERT_EQ(Import(ConfigFile()).status, 0);

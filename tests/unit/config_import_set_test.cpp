@@ -108,7 +108,8 @@ TEST(SetNewConfigFile, FirstImportCreatesPrivateDirectoryAndFile) {
   EXPECT_EQ(sent.method, "GET");
   EXPECT_EQ(sent.url, "https://api.example.test/design/realms");
   EXPECT_EQ(sent.body, "");
-  EXPECT_FALSE(sent.timeout.has_value());
+  // The time limit of every other request (a stalling endpoint cannot hold the run).
+  EXPECT_EQ(sent.timeout, std::optional<std::chrono::milliseconds>(std::chrono::seconds(300)));
   const std::vector<std::pair<std::string, std::string>> headers = {
       {"Authorization", "jwt-of-test-login"},
       {"apikey", "apikey-of-test-login"},
