@@ -19,7 +19,11 @@ size_t AppendBody(char* data, size_t size, size_t count, void* target) {
 }
 
 bool HoldsLineBreak(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool HoldsNul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
 }
 
 // Owns the header list of one request.
@@ -109,12 +113,18 @@ class CurlTransport : public HttpTransport {
     return std::nullopt;
   }
 
-  // A header value with a line break would let it smuggle further headers into the request;
-  // refuse it without showing the value (it may be a credential).
+  // A header value with a line break would let it smuggle further headers into the request, and
+  // one with a NUL would be cut short; refuse it without showing the value (it may be a
+  // credential).
   static MaybeError CheckHeaders(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) {
-      if (name.empty() || name.find(':') != std::string::npos || HoldsLineBreak(name)) {
+      if (name.empty() || name.find(':') != std::string::npos || HoldsLineBreak(name) ||
+          HoldsNul(name)) {
         return Error("cannot send the request: invalid header name " + util::Quote(name));
+      }
+      if (HoldsNul(value)) {
+        return Error("cannot send the request: the value of the " + name +
+                     " header holds a NUL character");
       }
       if (HoldsLineBreak(value)) {
         return Error("cannot send the request: the value of the " + name +

@@ -237,12 +237,20 @@ TEST_F(PlatformTest, OneConnectionForTheVersionCheckAndTheRequest) {
   EXPECT_EQ(platform_.connections(), 1);
 }
 
-TEST_F(PlatformTest, LineBreakInAStoredTokenIsRefusedNotSent) {
-  home_.WriteAccounts(AccountWith(platform_.url(), "jwt\\r\\nX-Injected: 1", "u@example.com"));
-  RunResult result = Run();
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "cannot send the request: the value of the Authorization header holds a line break\n");
+TEST_F(PlatformTest, LineBreakOrNulInAStoredTokenIsRefusedNotSent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"jwt\\r\\nX-Injected: 1", "line break"},
+      {"jwt\\u0000X-Injected: 1", "NUL character"},
+  };
+  for (const auto& [token, fault] : cases) {
+    SCOPED_TRACE(fault);
+    home_.WriteAccounts(AccountWith(platform_.url(), token, "u@example.com"));
+    RunResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(
+        result.out,
+        "cannot send the request: the value of the Authorization header holds a " + fault + "\n");
+  }
   EXPECT_TRUE(RealmRequests().empty());
 }
 
