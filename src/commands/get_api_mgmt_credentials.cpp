@@ -27,7 +27,8 @@ CommandPtr NewGetApiMgmtCredentialsCommand(Context& ctx) {
         [&ctx, as_json](std::int64_t page, std::int64_t, const ApiCredentialsArgs& search) {
           const std::int64_t total =
               apimgmt::GetApiCredentials(ctx, page, search.Username, as_json);
-          return output::PaginationResult{total, page == 0, total == page + 1};
+          // "Last" is total == page + 1, written so that it cannot overflow.
+          return output::PaginationResult{total, page == 0, total >= 1 && total - 1 == page};
         };
     return output::PaginateResults(ctx, run.GetInt("page"), run.GetInt("size"), args, fetch);
   });

@@ -20,12 +20,16 @@ std::string RealmList(const Configuration& account) {
   return account.available_realms ? util::Join(*account.available_realms, ",") : "";
 }
 
+// Realm names come from the platform, e-mail and endpoint from the file it issued: every cell is
+// shown with its control characters as escapes (util::EscapeControls), as the printer does.
 void PrintAccountTable(Context& ctx, const std::vector<const Configuration*>& accounts) {
   std::string table = "AUTH ID\tCURRENT REALM\tAVAILABLE REALMS\tEMAIL\tENDPOINT\tACTIVE\n";
   for (const Configuration* account : accounts) {
-    table += account->auth_id + "\t" + account->current_realm + "\t" + RealmList(*account) + "\t" +
-             account->email + "\t" + account->endpoint + "\t" +
-             (account->active ? "true" : "false") + "\n";
+    for (const std::string& cell : {account->auth_id, account->current_realm, RealmList(*account),
+                                    account->email, account->endpoint}) {
+      table += util::EscapeControls(cell) + "\t";
+    }
+    table += account->active ? "true\n" : "false\n";
   }
   ctx.out << output::AlignColumns(table, kAccountTablePadding);
 }
@@ -40,9 +44,9 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The realms written as %v of a list: "[dev prod]".
+// The realms written as %v of a list: "[dev prod]", control characters shown as escapes.
 std::string BracketedList(const std::optional<std::vector<std::string>>& names) {
-  return "[" + (names ? util::Join(*names, " ") : std::string()) + "]";
+  return "[" + util::EscapeControls(names ? util::Join(*names, " ") : std::string()) + "]";
 }
 
 }  // namespace
@@ -100,7 +104,8 @@ void SetAccount(Context& ctx, const std::string& authId) {
     ctx.out << "Error writing configuration file: " << error->message() << "\n";
     return;
   }
-  ctx.out << "Active configuration set to auth '" << authId << "' (realm: '" << realm << "')\n";
+  ctx.out << "Active configuration set to auth '" << authId << "' (realm: '"
+          << util::EscapeControls(realm) << "')\n";
 }
 
 void SetRealm(Context& ctx, const std::string& realm) {

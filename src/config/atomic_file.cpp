@@ -1,6 +1,8 @@
 #include "config/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@ namespace lumetra::config {
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;
+// The files hold tokens: owner-only, whatever mode an earlier file had.
+constexpr mode_t kFileMode = 0600;
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -42,6 +46,10 @@ Result<std::string> FollowLinks(const std::string& path) {
   return SystemError("open", path, ELOOP);
 }
 
+Error NotRegular(const std::string& path) {
+  return Error("open " + path + ": not a regular file");
+}
+
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
     ssize_t written = write(fd, content.data(), content.size());
@@ -53,6 +61,63 @@ bool WriteAll(int fd, std::string_view content) {
   }
   return true;
 }
+
+constexpr std::string_view kTemporarySuffix = ".tmp-";
+constexpr std::size_t kTemporaryRandomLength = 6;  // mkstemp's "XXXXXX"
+
+// The name of our temporary files for `base`: "." + base + ".tmp-" and six letters or digits.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  const std::size_t prefix = 1 + base.size() + kTemporarySuffix.size();
+  if (name.size() != prefix + kTemporaryRandomLength || name[0] != '.' ||
+      name.substr(1, base.size()) != base ||
+      name.substr(1 + base.size(), kTemporarySuffix.size()) != kTemporarySuffix) {
+    return false;
+  }
+  for (char c : name.substr(prefix)) {
+    const bool alphanumeric =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alphanumeric) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files that a killed run left beside `target` (each may hold every token).
+// Only regular files with our name pattern go; the caller holds the directory lock, so none of
+// them belongs to a write in progress.
+void RemoveStaleTemporaryFiles(const std::string& target) {
+  DIR* directory = opendir(DirectoryOf(target).c_str());
+  if (directory == nullptr) return;
+  const std::string base = BaseOf(target);
+  while (const dirent* entry = readdir(directory)) {
+    if (!IsTemporaryName(entry->d_name, base)) continue;
+    struct stat info {};
+    if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      (void)unlinkat(dirfd(directory), entry->d_name, 0);
+    }
+  }
+  closedir(directory);
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: one that arrives meanwhile is delivered
+// when it ends, once the temporary file has been renamed into place or removed.
+class SignalBlocker {
+ public:
+  SignalBlocker() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigaddset(&held, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~SignalBlocker() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalBlocker(const SignalBlocker&) = delete;
+  SignalBlocker& operator=(const SignalBlocker&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
 
 // Removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
@@ -96,21 +161,29 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   Result<std::string> target = FollowLinks(path);
   if (!target) return target.error();
 
-  mode_t mode = 0600;
+  RemoveStaleTemporaryFiles(*target);
+
   struct stat existing {};
   bool exists = stat(target->c_str(), &existing) == 0;
   if (exists) {
     if (S_ISDIR(existing.st_mode)) return SystemError("open", path, EISDIR);
-    mode = existing.st_mode & 07777;
+    // A FIFO or a device is never replaced: it is not a file of ours.
+    if (!S_ISREG(existing.st_mode)) return NotRegular(path);
     // Most runs rewrite the account file with what it already holds; leaving it alone saves a
-    // sync to disk on every start.
-    if (S_ISREG(existing.st_mode)) {
-      Result<std::string> current = ReadWholeFile(*target);
-      if (current && *current == content) return std::nullopt;
+    // sync to disk on every start. Only a loose mode is tightened.
+    Result<std::string> current = ReadRegularFile(*target);
+    if (current && *current == content) {
+      if ((existing.st_mode & 07777) != kFileMode && chmod(target->c_str(), kFileMode) != 0) {
+        return SystemError("chmod", path, errno);
+      }
+      return std::nullopt;
     }
   }
 
-  TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) + ".tmp-XXXXXX");
+  // Declared first, so that it ends last: no signal ends the run while the temporary file exists.
+  SignalBlocker hold_signals;
+  TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) +
+                          std::string(kTemporarySuffix) + std::string(kTemporaryRandomLength, 'X'));
   if (!temporary.Create()) return SystemError("open", path, errno);
   if (exists) {
     if (existing.st_uid != geteuid() || existing.st_gid != getegid()) {
@@ -118,7 +191,7 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
       (void)!fchown(temporary.fd(), existing.st_uid, existing.st_gid);
     }
   }
-  if (fchmod(temporary.fd(), mode) != 0) return SystemError("chmod", path, errno);
+  if (fchmod(temporary.fd(), kFileMode) != 0) return SystemError("chmod", path, errno);
   if (!WriteAll(temporary.fd(), content)) return SystemError("write", path, errno);
   if (fsync(temporary.fd()) != 0) return SystemError("sync", path, errno);
   if (temporary.Close() != 0) return SystemError("close", path, errno);
@@ -136,9 +209,9 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   return std::nullopt;
 }
 
-Result<std::string> ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SystemError("open", path, errno);
+namespace {
+
+Result<std::string> ReadOpenFile(int fd, const std::string& path) {
   std::string content;
   char buffer[65536];
   while (true) {
@@ -154,6 +227,32 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   }
   close(fd);
   return content;
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SystemError("open", path, errno);
+  return ReadOpenFile(fd, path);
+}
+
+Result<std::string> ReadRegularFile(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one; the
+  // type is then checked on what was opened, so a swap in between changes nothing.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return SystemError("open", path, errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int saved = errno;
+    close(fd);
+    return SystemError("open", path, saved);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return S_ISDIR(info.st_mode) ? SystemError("read", path, EISDIR) : NotRegular(path);
+  }
+  return ReadOpenFile(fd, path);
 }
 
 bool IsMissing(const std::string& path) {

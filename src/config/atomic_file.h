@@ -10,14 +10,23 @@ namespace lumetra::config {
 // Replaces the file at `path` with `content` so that readers see either the old or the new
 // content, never a part of it: the content goes to a temporary file in the directory of the real
 // file (a symbolic link is followed to its target), is flushed to disk and renamed over the old
-// file. A new file gets 0600, an existing one keeps its mode. The temporary file never survives,
-// whatever fails. A file that already holds `content` is left alone. The directory is never
-// created. Error messages name `path`, in the form
-// "open <path>: no such file or directory".
+// file. A file that already holds `content` is left alone. Either way the file is left 0600
+// (owner-only: it holds tokens), whatever mode it had. An existing target that is not a regular
+// file is never replaced ("open <path>: not a regular file"). The directory is never created.
+// Error messages name `path`, in the form "open <path>: no such file or directory".
+//
+// The temporary file never survives: it is removed whatever fails, SIGINT, SIGTERM and SIGHUP are
+// held back while it exists, and temporary files left by a run killed otherwise are removed first.
+// The caller holds the configuration directory's lock (AccountFileLock), so that no temporary
+// file removed belongs to a write in progress.
 MaybeError WriteFileAtomically(const std::string& path, std::string_view content);
 
-// Reads a whole file. Errors read "open <path>: ..." or "read <path>: ...".
+// Reads a whole file of any kind (a FIFO waits for its writer). Errors read "open <path>: ..." or
+// "read <path>: ...".
 Result<std::string> ReadWholeFile(const std::string& path);
+// Reads a whole regular file, following symbolic links. Anything else (a FIFO, a device, a
+// directory) is unreadable, "open <path>: not a regular file", and opening it never blocks.
+Result<std::string> ReadRegularFile(const std::string& path);
 
 // True when nothing exists at `path` (a failure to look for another reason counts as existing).
 bool IsMissing(const std::string& path);

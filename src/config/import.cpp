@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/atomic_file.h"
+#include "config/auth_ids.h"
 #include "config/configuration.h"
 #include "config/realm_discovery.h"
 #include "config/store.h"
@@ -15,7 +16,6 @@
 #include "crypto/secure_clear.h"
 #include "crypto/sha256.h"
 #include "util/run_ended.h"
-#include "util/strings.h"
 
 namespace lumetra::config {
 namespace {
@@ -75,15 +75,11 @@ MaybeError MakeDirectories(const std::string& dir) {
   return std::nullopt;
 }
 
-// The next generated auth ID: "account-" and one more than the highest number of the stored
-// "account-N" IDs (0 when there is none).
+// The next generated auth ID (see AuthIdGenerator).
 std::string NextAuthId(const std::vector<Configuration>& accounts) {
-  std::int64_t highest = -1;
-  for (const Configuration& account : accounts) {
-    std::optional<std::int64_t> number = util::AccountNumber(account.auth_id);
-    if (number && *number > highest) highest = *number;
-  }
-  return "account-" + std::to_string(highest + 1);
+  AuthIdGenerator ids;
+  for (const Configuration& account : accounts) ids.See(account.auth_id);
+  return ids.Next();
 }
 
 // Decodes the decrypted content, clearing the parsed copy of it.
@@ -197,7 +193,12 @@ void SetNewConfigFile(Context& ctx, const std::string& fileWithPath, std::string
   MaybeError written;
   {
     AccountFileLock lock(ctx.config_dir);
-    accounts = ReadAccounts(ctx.config_dir);
+    Result<std::vector<Configuration>> stored = ReadAccountsToUpdate(ctx.config_dir);
+    if (!stored) {
+      ctx.out << "Error writing configuration file: " << stored.error().message() << "\n";
+      return;
+    }
+    accounts = std::move(stored).value();
     for (const Configuration& existing : accounts) {
       if (existing.jwt == account.jwt) {
         ctx.out << "Error: Configuration with this JWT already exists with auth ID '"

@@ -1,45 +1,25 @@
 #include "config/migration.h"
 
-#include <cstdint>
 #include <ostream>
 #include <vector>
 
 #include "config/account_layouts.h"
 #include "config/atomic_file.h"
+#include "config/auth_ids.h"
 #include "config/configuration.h"
 #include "config/store.h"
 #include "json/decode.h"
 #include "output/json_writer.h"
-#include "util/strings.h"
 
 namespace lumetra::config {
 namespace {
 
 constexpr const char* kCurrentVersion = "2.0";
 
-// Generated auth IDs count up from the highest "account-N" in use; the count wraps around
-// rather than overflowing.
-class AuthIdCounter {
- public:
-  void See(const std::string& id) {
-    if (std::optional<std::int64_t> number = util::AccountNumber(id);
-        number && *number > highest_) {
-      highest_ = *number;
-    }
-  }
-  std::string Next() {
-    highest_ = static_cast<std::int64_t>(static_cast<std::uint64_t>(highest_) + 1);
-    return "account-" + std::to_string(highest_);
-  }
-
- private:
-  std::int64_t highest_ = -1;
-};
-
 // Steps of the conversion from the first layout, from reading the file to the auth-ID check.
 MaybeError ConvertOldLayout(Context& ctx) {
   const std::string& dir = ctx.config_dir;
-  Result<std::string> content = ReadWholeFile(AccountFilePath(dir));
+  Result<std::string> content = ReadRegularFile(AccountFilePath(dir));
   if (!content) return Error::Wrap("Error reading config file: ", content.error());
   if (auto current = json::DecodeList<Configuration>(*content, Configuration::kTypeName);
       !current) {
@@ -87,14 +67,14 @@ MaybeError MigrateCurrentVersion(Context& ctx) {
 }
 
 AccountFileLayout LayoutOnDisk(const std::string& dir) {
-  Result<std::string> content = ReadWholeFile(AccountFilePath(dir));
+  Result<std::string> content = ReadRegularFile(AccountFilePath(dir));
   return content ? RecogniseLayout(*content) : AccountFileLayout::kUnknown;
 }
 
 }  // namespace
 
 std::string getCurrentVersion(const std::string& config_dir) {
-  Result<std::string> content = ReadWholeFile(VersionFilePath(config_dir));
+  Result<std::string> content = ReadRegularFile(VersionFilePath(config_dir));
   if (!content) return "";
   Result<VersionInfo> info = json::DecodeRecord<VersionInfo>(*content, VersionInfo::kTypeName);
   return info ? info->version : "";
@@ -112,7 +92,7 @@ namespace {
 // Reads the account file as a list of records of one layout, with the migration's messages.
 template <class T>
 Result<std::vector<T>> ReadAccountRecords(const std::string& path) {
-  Result<std::string> content = ReadWholeFile(path);
+  Result<std::string> content = ReadRegularFile(path);
   if (!content) return Error::Wrap("Error reading config file: ", content.error());
   Result<std::vector<T>> records = json::DecodeList<T>(*content, T::kTypeName);
   if (!records) return Error::Wrap("Error parsing config file: ", records.error());
@@ -127,10 +107,10 @@ MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
   Result<std::vector<ConfigWithAccountId>> records = ReadAccountRecords<ConfigWithAccountId>(path);
   if (!records) return records.error();
 
-  AuthIdCounter counter;
+  AuthIdGenerator ids;
   for (const ConfigWithAccountId& record : *records) {
-    counter.See(record.account_id);
-    counter.See(record.auth_id);
+    ids.See(record.account_id);
+    ids.See(record.auth_id);
   }
   std::vector<Configuration> accounts;
   accounts.reserve(records->size());
@@ -149,7 +129,7 @@ MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
     } else if (!record.account_id.empty()) {
       account.auth_id = record.account_id;
     } else {
-      account.auth_id = counter.Next();
+      account.auth_id = ids.Next();
     }
     accounts.push_back(std::move(account));
   }
@@ -165,15 +145,15 @@ MaybeError EnsureAllConfigsHaveAuthId(Context& ctx) {
   Result<std::vector<Configuration>> accounts = ReadAccountRecords<Configuration>(path);
   if (!accounts) return accounts.error();
 
-  AuthIdCounter counter;
+  AuthIdGenerator ids;
   bool complete = true;
   for (const Configuration& account : *accounts) {
-    counter.See(account.auth_id);
+    ids.See(account.auth_id);
     if (account.auth_id.empty()) complete = false;
   }
   if (complete) return std::nullopt;
   for (Configuration& account : *accounts) {
-    if (account.auth_id.empty()) account.auth_id = counter.Next();
+    if (account.auth_id.empty()) account.auth_id = ids.Next();
   }
   if (MaybeError failed = WriteAccounts(ctx.config_dir, *accounts)) {
     return Error::Wrap("Error writing config file: ", *failed);
@@ -192,7 +172,7 @@ MaybeError UpdateConfigStructure(Context& ctx) {
     // the conversion has succeeded, and never beside an account file that cannot be read now:
     // its layout is unknown until it can be.
     if (const std::string account_file = AccountFilePath(dir); !IsMissing(account_file)) {
-      Result<std::string> content = ReadWholeFile(account_file);
+      Result<std::string> content = ReadRegularFile(account_file);
       if (!content) return Error::Wrap("Error reading config file: ", content.error());
       if (RecogniseLayout(*content) == AccountFileLayout::kOld) return ConvertOldLayout(ctx);
     }

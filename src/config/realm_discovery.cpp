@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
+#include "util/redact.h"
 #include "util/strings.h"
+#include "util/time_limits.h"
 #include "util/url_encoding.h"
 
 namespace lumetra::config {
@@ -28,7 +30,7 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
   request.method = "GET";
   request.url = util::ComposeUrl(url, {"design", "realms"}, {});
   if (HasControlCharacter(request.url)) {
-    ctx.out << "Error creating request: parse " << util::Quote(request.url)
+    ctx.out << "Error creating request: parse " << util::Quote(util::RedactPassword(request.url))
             << ": invalid control character in URL\n";
     return {};
   }
@@ -37,7 +39,8 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
                      {"Accept", "application/json"},
                      {"Content-Type", "application/json"},
                      {"User-Agent", "lumetra-ctl"}};
-  request.timeout = std::nullopt;  // the discovery sets no limit of its own
+  // The limit of every other request: an endpoint that stalls cannot hold the run forever.
+  request.timeout = util::RequestTimeLimit();
 
   Result<HttpResponse> response = ctx.http().Send(request);
   if (!response) {

@@ -17,7 +17,7 @@ struct RealmResponse {
 
 // Asks the platform at `url` which realms the login (`jwt`, `api_key`) may use: GET
 // <url>/design/realms with the credential headers, sent straight through the transport (no
-// account check, version check or e-mail pair; no time limit of its own). The status is not
+// account check, version check or e-mail pair; the time limit of other requests). The status is not
 // examined: any body that is a realm list counts. Never fails: a request that cannot be sent
 // prints its message on ctx.out and, like a body that is not a realm list, gives an empty list.
 std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& url,

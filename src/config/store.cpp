@@ -81,12 +81,33 @@ std::string VersionFilePath(const std::string& config_dir) {
 }
 
 std::vector<Configuration> ReadAccounts(const std::string& config_dir) {
-  Result<std::string> content = ReadWholeFile(AccountFilePath(config_dir));
+  Result<std::string> content = ReadRegularFile(AccountFilePath(config_dir));
   if (!content) return {};
   Result<std::vector<Configuration>> accounts =
       json::DecodeList<Configuration>(*content, Configuration::kTypeName);
   if (!accounts) return {};
   return std::move(accounts).value();
+}
+
+Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& config_dir) {
+  const std::string path = AccountFilePath(config_dir);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    return std::vector<Configuration>{};  // no file, or not even its directory: nothing to lose
+  }
+  Result<std::string> content = ReadRegularFile(path);
+  if (!content) {
+    return Error::Wrap("the account file " + path + " cannot be read, so it is left unchanged: ",
+                       content.error());
+  }
+  if (content->empty()) return std::vector<Configuration>{};
+  Result<std::vector<Configuration>> accounts =
+      json::DecodeList<Configuration>(*content, Configuration::kTypeName);
+  if (!accounts) {
+    return Error::Wrap("the account file " + path + " cannot be decoded, so it is left unchanged: ",
+                       accounts.error());
+  }
+  return accounts;
 }
 
 MaybeError WriteAccounts(const std::string& config_dir,

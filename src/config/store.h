@@ -25,9 +25,14 @@ std::string VersionFilePath(const std::string& config_dir);  // dir + ".config_v
 // list (no error).
 std::vector<Configuration> ReadAccounts(const std::string& config_dir);
 
+// Reads the accounts for a sequence that writes the file back: like ReadAccounts, but an account
+// file that is there and not empty yet cannot be read or decoded is an error naming the file and
+// the fault, so that its accounts are never replaced by a shorter list.
+Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& config_dir);
+
 // The one writer of config.json: the whole list in the account-file form, replaced atomically
-// (temporary file beside the target, flushed, renamed; a new file gets 0600, an existing one keeps
-// its mode). Does not create the directory.
+// (temporary file beside the target, flushed, renamed; the file is always left 0600). Does not
+// create the directory.
 MaybeError WriteAccounts(const std::string& config_dir, const std::vector<Configuration>& accounts);
 
 // Holds an advisory lock (flock) on the configuration directory for a read-modify-write sequence,

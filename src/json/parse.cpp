@@ -17,7 +17,10 @@
 namespace lumetra::json {
 namespace {
 
-constexpr std::size_t kMaxDepth = 10000;
+// Platform answers nest a few levels deep. Copying, writing and printing a value recurse once per
+// level; at this depth every one of them stays well inside a 1 MiB stack (a common thread and
+// main stack size), sanitizer builds included.
+constexpr std::size_t kMaxDepth = 512;
 
 // Length of the valid UTF-8 sequence at text[i], or 0 when the byte there starts none.
 std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
@@ -154,7 +157,7 @@ class FaultFinder : public nlohmann::json_sax<Json> {
   bool number_unsigned(number_unsigned_t) override { return true; }
   bool number_float(number_float_t value, const string_t& text) override {
     if (std::isfinite(value)) return true;
-    error_ = "number " + text + " is out of range";
+    error_ = "number out of range";  // the number's text is not repeated (see Describe)
     return false;
   }
   bool string(string_t&) override { return true; }
@@ -178,8 +181,10 @@ class FaultFinder : public nlohmann::json_sax<Json> {
 
   const std::string& error() const { return error_; }
 
-  // nlohmann's text, without its "[json.exception.parse_error.N] " tag; the two faults seen
-  // most (an empty or cut answer, an HTML page) in plainer words.
+  // nlohmann's text, without its "[json.exception.parse_error.N] " tag and without the text it
+  // read last: the parsed text may be an account file or a decrypted payload, so a message keeps
+  // the position and the kind of the fault, never the content. An empty or cut answer reads in
+  // plainer words.
   static std::string Describe(std::string_view what, const std::string& last_token) {
     std::string message(what);
     if (message.rfind("[json.exception.", 0) == 0) {
@@ -190,9 +195,16 @@ class FaultFinder : public nlohmann::json_sax<Json> {
     if (message.find("unexpected end of input") != std::string::npos) {
       return "unexpected end of JSON input";
     }
-    if (message.find("while parsing value - invalid literal") != std::string::npos &&
-        last_token.size() == 1) {
-      return "invalid character '" + last_token + "' looking for beginning of value";
+    if (message.rfind("number overflow parsing ", 0) == 0) return "number out of range";
+    const std::string echo = "; last read: '";
+    if (std::size_t start = message.find(echo); start != std::string::npos) {
+      // The token is known exactly when the parser reports it; otherwise drop all that follows.
+      const std::string exact = echo + last_token + "'";
+      if (!last_token.empty() && message.compare(start, exact.size(), exact) == 0) {
+        message.erase(start, exact.size());
+      } else {
+        message.erase(start);
+      }
     }
     return message;
   }

@@ -1,6 +1,7 @@
 #include "output/pagination.h"
 
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "util/strings.h"
@@ -9,6 +10,9 @@ namespace lumetra::output {
 namespace {
 
 constexpr const char* kClearScreen = "\033[H\033[2J";
+// The last zero-based page whose one-based number (shown in the counter) still fits: "next" stops
+// there instead of overflowing.
+constexpr std::int64_t kLastPage = std::numeric_limits<std::int64_t>::max() - 1;
 
 }  // namespace
 
@@ -42,7 +46,7 @@ MaybeError PaginatePages(Context& ctx, std::int64_t initial_page, std::int64_t s
       if (!result.First) --page;
       ctx.out << kClearScreen;
     } else if (*answer == "s") {
-      if (!result.Last) ++page;
+      if (!result.Last && page < kLastPage) ++page;
       ctx.out << kClearScreen;
     } else if (*answer == "q") {
       return std::nullopt;

@@ -20,8 +20,9 @@ using Header = std::map<std::string, std::string>;
 using Headers = std::vector<Header>;
 
 // Prints rows as an aligned table (upper-case titles given by the caller, a "---" row, "-" or the
-// column's placeholder in empty cells), or with `as_json` as indented JSON. Returns its errors
-// without printing them.
+// column's placeholder in empty cells), or with `as_json` as indented JSON. In a table, control
+// characters of a cell (tab and line break included) are shown as escapes such as \t, \n or \x1b
+// (util::EscapeControls); JSON escapes them its own way. Returns its errors without printing them.
 MaybeError PrintValues(std::ostream& out, const Headers& headers, const Values& values,
                        const Headers& placeholders, bool as_json);
 MaybeError PrintValues(std::ostream& out, const Headers& headers, const Value& value,

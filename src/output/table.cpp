@@ -93,6 +93,19 @@ void Table::Add(std::string_view text) {
   ++column_;
 }
 
+// Cells hold platform text: a control character in one is shown as an escape, never sent to the
+// terminal, and a tab or line break cannot split the table (util::EscapeControls).
+void Table::AddCell(std::string_view text) {
+  const bool printable_ascii = std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  if (printable_ascii) {
+    Add(text);
+  } else {
+    Add(util::EscapeControls(text));
+  }
+}
+
 void Table::AddEmpty() {
   Add(column_ < placeholders_.size() ? std::string_view(placeholders_[column_]) : "-");
 }
@@ -101,7 +114,7 @@ void Table::AddText(std::string_view text) {
   if (text.empty()) {
     AddEmpty();
   } else {
-    Add(text);
+    AddCell(text);
   }
 }
 
@@ -124,7 +137,7 @@ void Table::AddValue(const json::Json& value) {
   if (IsEmptyCell(value)) {
     AddEmpty();
   } else {
-    Add(CellText(value));
+    AddCell(CellText(value));
   }
 }
 

@@ -20,7 +20,8 @@ class Table {
   // with the later title); an empty cell prints its key's placeholder, else "-".
   Table(const Headers& headers, const Headers& placeholders);
 
-  // The next cell of the current row, in column order.
+  // The next cell of the current row, in column order. Control characters of a cell (tab and
+  // line break included) are shown as escapes such as \t, \n or \x1b.
   void AddText(std::string_view text);  // "" is empty
   void AddInt(std::int64_t value);      // 0 is empty
   void AddBool(bool value);
@@ -38,6 +39,7 @@ class Table {
 
  private:
   void Add(std::string_view text);
+  void AddCell(std::string_view text);  // platform text, its control characters escaped
   void AddEmpty();
 
   std::vector<std::string> keys_;

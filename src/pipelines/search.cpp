@@ -102,7 +102,12 @@ MaybeError GetPipelineTable(Context& ctx, const platform::ApiRequest& request, b
 
   if (as_json) {
     Result<json::Json> page = json::ParseGeneric(*body);
-    (void)output::PrintJson(ctx.out, page ? *page : json::Json(nullptr));
+    // Printed where it lies: a copy would recurse once per nesting level for nothing.
+    if (page) {
+      (void)output::PrintJson(ctx.out, *page);
+    } else {
+      (void)output::PrintJson(ctx.out, json::Json(nullptr));
+    }
     return std::nullopt;
   }
 

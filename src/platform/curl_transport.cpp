@@ -15,6 +15,7 @@
 #include "platform/curl_library.h"
 #include "platform/debug_log.h"
 #include "platform/settings.h"
+#include "util/redact.h"
 #include "util/strings.h"
 
 namespace lumetra::platform {
@@ -39,7 +40,11 @@ size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
 }
 
 bool HoldsLineBreak(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool HoldsNul(std::string_view text) {
+  return text.find('\0') != std::string_view::npos;
 }
 
 // "scheme://host:port" of a URL, lower-cased, without user information, with the scheme's
@@ -257,12 +262,18 @@ class CurlTransport : public HttpTransport {
     return std::nullopt;
   }
 
-  // A header value with a line break would let it smuggle further headers into the request;
-  // refuse it without showing the value (it may be a credential).
+  // A header value with a line break would let it smuggle further headers into the request, and
+  // one with a NUL would be cut short; refuse it without showing the value (it may be a
+  // credential).
   static MaybeError CheckHeaders(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) {
-      if (name.empty() || name.find(':') != std::string::npos || HoldsLineBreak(name)) {
+      if (name.empty() || name.find(':') != std::string::npos || HoldsLineBreak(name) ||
+          HoldsNul(name)) {
         return Error("cannot send the request: invalid header name " + util::Quote(name));
+      }
+      if (HoldsNul(value)) {
+        return Error("cannot send the request: the value of the " + name +
+                     " header holds a NUL character");
       }
       if (HoldsLineBreak(value)) {
         return Error("cannot send the request: the value of the " + name +
@@ -440,7 +451,9 @@ class CurlTransport : public HttpTransport {
     if (error_text[0] != '\0' && description != error_text) {
       description += " (" + std::string(error_text) + ")";
     }
-    return Error(request.method + " " + util::Quote(request.url) + ": " + description, kind);
+    return Error(
+        request.method + " " + util::Quote(util::RedactPassword(request.url)) + ": " + description,
+        kind);
   }
 
   const CurlApi* api_ = nullptr;

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "util/strings.h"
-
 namespace lumetra::platform {
 namespace {
 
@@ -16,23 +14,6 @@ std::optional<std::string> Setting(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
-}
-
-// A positive number of milliseconds from a test-only variable; only binaries built with test
-// hooks honour it.
-std::optional<std::chrono::milliseconds> TestMillis([[maybe_unused]] const char* name) {
-#ifdef LUMETRACTL_TEST_HOOKS
-  if (auto text = Setting(name)) {
-    if (auto millis = util::ParseLeadingInt(*text); millis && *millis > 0) {
-      return std::chrono::milliseconds(*millis);
-    }
-  }
-#endif
-  return std::nullopt;
-}
-
-std::optional<std::chrono::milliseconds> TestTimeLimit() {
-  return TestMillis("LUMETRACTL_TEST_TIMEOUT_MS");
 }
 
 }  // namespace
@@ -47,16 +28,8 @@ std::string VersionCheckKey() {
   return Setting("LUMETRACTL_VERSION_CHECK_KEY").value_or(kDefaultVersionCheckKey);
 }
 
-std::chrono::milliseconds RequestTimeLimit() {
-  return TestTimeLimit().value_or(std::chrono::seconds(300));
-}
-
-std::chrono::milliseconds VersionCheckTimeLimit() {
-  return TestTimeLimit().value_or(std::chrono::seconds(60));
-}
-
 std::chrono::milliseconds DeploymentPollInterval() {
-  return TestMillis("LUMETRACTL_TEST_POLL_INTERVAL_MS").value_or(std::chrono::seconds(10));
+  return util::TestMillis("LUMETRACTL_TEST_POLL_INTERVAL_MS").value_or(std::chrono::seconds(10));
 }
 
 bool DebugApiLog() {

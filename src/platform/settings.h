@@ -1,7 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <string>
+
+#include "util/time_limits.h"
 
 namespace lumetra::platform {
 
@@ -13,10 +14,9 @@ std::string ApiHost();
 // or the built-in key.
 std::string VersionCheckKey();
 
-// Total time limit of one request through the request layer (300 s) and of the version check
-// (60 s). Test builds may shorten both with LUMETRACTL_TEST_TIMEOUT_MS.
-std::chrono::milliseconds RequestTimeLimit();
-std::chrono::milliseconds VersionCheckTimeLimit();
+// The time limits of requests (util/time_limits.h: the realm discovery in config/ needs them too).
+using util::RequestTimeLimit;
+using util::VersionCheckTimeLimit;
 
 // The pause before each poll of `create deployment --wait` (10 s). Test builds may shorten it
 // with LUMETRACTL_TEST_POLL_INTERVAL_MS.

@@ -1,7 +1,10 @@
 #include "platform/status.h"
 
 #include "json/decode.h"
+#include "util/strings.h"
 
+// The platform's own texts (an error's "title" or "message") reach the terminal in messages: their
+// control characters are shown as escapes (util::EscapeControls), never sent raw.
 namespace lumetra::platform {
 namespace {
 
@@ -22,7 +25,7 @@ Error ClientErrorMessage(const std::string& body) {
   if (parsed->is_object()) {
     auto title = parsed->find("title");
     if (title != parsed->end() && title->is_string() && !title->get<std::string>().empty()) {
-      return Error(title->get<std::string>());
+      return Error(util::EscapeControls(title->get<std::string>()));
     }
   }
   return Error(
@@ -59,7 +62,7 @@ Result<std::string> MapStatus(long status, std::string body) {
         "Ops! Looks like something went wrong, please check parameters and connection stats");
   }
   if (answer.message == DeployingToControllerErr().message()) return DeployingToControllerErr();
-  return Error(answer.message);
+  return Error(util::EscapeControls(answer.message));
 }
 
 Error MapTransportFailure(const Error& failure) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "util/redact.h"
 #include "util/strings.h"
 
 namespace lumetra::platform {
@@ -31,8 +32,8 @@ bool MayStandInPath(unsigned char c) {
 }
 
 Error Unparseable(std::string_view url, std::string_view reason) {
-  return Error("cannot send the request: invalid URL " + util::Quote(url) + ": " +
-               std::string(reason));
+  return Error("cannot send the request: invalid URL " + util::Quote(util::RedactPassword(url)) +
+               ": " + std::string(reason));
 }
 
 // The endpoint as it is sent: scheme lower-cased, bytes that may not stand in a path escaped.

@@ -31,7 +31,8 @@ bool IsSpace(char32_t c) {
 void AppendEscaped(std::string& out, char32_t c, std::size_t length, std::string_view raw,
                    char quote) {
   char buffer[16];
-  if (c == static_cast<char32_t>(quote) || c == '\\') {
+  // No quote character ('\0'): only control characters reach here, and NUL is one of them.
+  if ((quote != '\0' && c == static_cast<char32_t>(quote)) || c == '\\') {
     out += '\\';
     out += static_cast<char>(c);
     return;
@@ -113,6 +114,22 @@ std::string Quote(std::string_view text) {
     i += length;
   }
   out += '"';
+  return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    auto [c, length, valid] = DecodeRune(text, i);
+    const std::string_view raw = text.substr(i, length);
+    if (!valid || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+      AppendEscaped(out, c, length, raw, '\0');
+    } else {
+      out.append(raw);
+    }
+    i += length;
+  }
   return out;
 }
 

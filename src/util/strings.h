@@ -14,6 +14,12 @@ std::string Quote(std::string_view text);
 // %q of a single character: single quotes, same escapes.
 std::string QuoteRune(char32_t c);
 
+// Text from the platform made safe for a terminal: C0 control characters, DEL and C1 control
+// characters (U+0080..U+009F) are written as the visible escapes of %q (\a \b \f \n \r \t \v,
+// others as \x1b or \u009b), and so are bytes that are not UTF-8 (\xff). Everything else, the
+// backslash included, stays as it is.
+std::string EscapeControls(std::string_view text);
+
 // Removes leading and trailing white space, Unicode white space included (U+0085, U+00A0,
 // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 as well as ASCII).
 std::string TrimSpace(std::string_view text);

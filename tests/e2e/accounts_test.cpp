@@ -233,6 +233,76 @@ TEST_F(AccountsTest, DecryptionFailuresStopWithStatusTwoAndWriteNothing) {
   EXPECT_TRUE(platform_.requests().empty());
 }
 
+// A decrypted payload that does not decode is reported by position and kind: no part of it
+// (the token, the API key) reaches standard error or standard output.
+TEST_F(AccountsTest, MalformedPayloadMessageShowsNoneOfIt) {
+  home_.Prepare();
+  const std::string payloads[] = {
+      R"({"jwt": "eyJhbGciOiJIUzI1NiJ9.SECRET)",
+      R"({"jwt": "eyJhbGciOiJIUzI1NiJ9", "apikey": "SECRET\q"})",
+      R"({"jwt": eyJSECRET})",
+  };
+  for (const std::string& payload : payloads) {
+    SCOPED_TRACE(payload);
+    const std::string file = files_.File("malformed.json");
+    testsupport::WriteFile(file, testsupport::EncryptedConfigFile(payload, keys_));
+    RunResult result = Import(file);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("failed to parse plaintext configuration: parse error at line 1, "
+                               "column ",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_EQ((result.out + result.err).find("SECRET"), std::string::npos);
+    EXPECT_EQ((result.out + result.err).find("eyJ"), std::string::npos);
+  }
+}
+
+// One wrongly typed field makes the list undecodable: the import stops and the three stored
+// accounts stay, instead of a file holding only the new one.
+TEST_F(AccountsTest, ImportNeverReplacesAnUndecodableAccountFile) {
+  const std::string stored =
+      R"([{"jwt":"a","authId":"account-0"},{"jwt":"b","authId":"account-1","timestamp":1.7e12},)"
+      R"({"jwt":"c","authId":"account-2","active":true}])";
+  home_.WriteAccounts(stored);
+  ServeRealms(R"([{"name":"realm-a"}])");
+  RunResult result = Import(ConfigFile());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(
+      result.out.find("Error writing configuration file: the account file " + home_.account_file() +
+                      " cannot be decoded, so it is left unchanged: cannot decode number "
+                      "into field Configuration.timestamp of type int64\n"),
+      std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("Configuration completed"), std::string::npos);
+  EXPECT_EQ(AccountFile(), stored);
+}
+
+// Realm names come from the platform: where they are shown (the account table, the messages of
+// `config use`), their control characters show as escapes and never reach the terminal raw.
+TEST_F(AccountsTest, RealmNamesWithControlCharactersShowAsEscapes) {
+  home_.WriteAccounts(
+      R"([{"jwt":"a","email":"u@example.com","endpoint":"https://h","active":true,)"
+      R"("authId":"account-0","availableRealms":["ok","r\u001b]0;pwned\u0007\r\tx"],)"
+      R"("currentRealm":"r\u001b]0;pwned\u0007\r\tx"}])");
+  const std::string shown = "r\\x1b]0;pwned\\a\\r\\tx";
+  RunResult view = Run({"config", "view"});
+  EXPECT_EQ(view.out,
+            Line({"AUTH ID", "CURRENT REALM", "AVAILABLE REALMS", "EMAIL", "ENDPOINT", "ACTIVE"},
+                 {15, 26, 29, 19, 15}) +
+                Line({"account-0", shown, "ok," + shown, "u@example.com", "https://h", "true"},
+                     {15, 26, 29, 19, 15}));
+  RunResult use = Run({"config", "use", "-a", "account-0"});
+  EXPECT_EQ(use.out, "Active configuration set to auth 'account-0' (realm: '" + shown + "')\n");
+  RunResult refused = Run({"config", "use", "--realm", "other"});
+  EXPECT_EQ(refused.out,
+            "Realm 'other' is not available for the current account. Available realms: [ok " +
+                shown + "]\n");
+  for (const std::string& text : {view.out, use.out, refused.out}) {
+    EXPECT_EQ(text.find_first_of("\x1b\x07\r"), std::string::npos) << text;
+  }
+}
+
 TEST_F(AccountsTest, Base64ToleranceAndDataKeyCase) {
   home_.Prepare();
   // A line break inside the secret key is skipped; the wrapper key may be in any letter case.
@@ -493,6 +563,34 @@ TEST_F(StoredAccountsTest, UpdateContextWhenNothingAnswers) {
   EXPECT_TRUE(result.out.ends_with("\nError: failed to fetch available realms\n")) << result.out;
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);
   EXPECT_EQ(AccountFile(), text);
+}
+
+// A stalling endpoint holds the realm discovery no longer than any other request: the time limit
+// ends it, and each command goes on as after any failed discovery.
+TEST_F(StoredAccountsTest, RealmDiscoveryThatStallsRunsOutOfTime) {
+  platform_.On(
+      "GET", kRealmsPath,
+      FakeResponse{200, R"([{"name":"late"}])", "application/json", std::chrono::seconds(30)});
+  const std::map<std::string, std::optional<std::string>> short_limit = {
+      {"LUMETRACTL_TEST_TIMEOUT_MS", "300"}};
+  const std::string before = AccountFile();
+  RunResult update = Run({"config", "update-context"}, short_limit);
+  EXPECT_EQ(update.status, 0);
+  EXPECT_EQ(
+      update.out.rfind("Error making request: GET \"" + platform_.url() + "/design/realms\": ", 0),
+      0u)
+      << update.out;
+  EXPECT_TRUE(update.out.ends_with("\nError: failed to fetch available realms\n")) << update.out;
+  EXPECT_EQ(AccountFile(), before);
+
+  PlaintextFields fields;
+  fields.jwt = "another-token";
+  RunResult import =
+      Run({"config", "set", "-f", ConfigFile(fields), "-s", keys_.secret_key, "-k", keys_.auth_key},
+          short_limit);
+  EXPECT_EQ(import.status, 0);
+  EXPECT_EQ(import.out.rfind("Error making request: ", 0), 0u) << import.out;
+  EXPECT_TRUE(import.out.ends_with(Banner("account-0"))) << import.out;
 }
 
 TEST_F(AccountsTest, CompletionOffersTheImportedAuthIdsAndRealms) {

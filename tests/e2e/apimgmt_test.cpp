@@ -148,6 +148,40 @@ TEST_F(ApiMgmtTest, ListingStopsAtTheFirstAndLastOfTheReportedPages) {
   EXPECT_EQ(pages, (std::vector<std::string>{"0", "0", "1", "2", "2"}));
 }
 
+// The largest page number: "next" stays on it (no page number past the largest, no overflow in
+// the counter or in the last-page test), however many pages the platform reports.
+TEST_F(ApiMgmtTest, ListingAtTheLargestPageNumberStaysThere) {
+  for (const char* total : {"1", "9223372036854775807", "-9223372036854775808"}) {
+    SCOPED_TRACE(total);
+    FakePlatform platform;
+    platform.On("GET", kCredentialsPath,
+                FakeResponse{200, R"({"content":[{"username":"svc","creationDate":"d"}],)"
+                                  R"("totalPages":)" +
+                                      std::string(total) + "}"});
+    home_.WriteDefaultAccount(platform.url());
+    testsupport::RunOptions options = home_.Options({{"LUMETRACTL_API_HOST", platform.url()}});
+    options.stdin_text = "s\ns\nq\n";
+    auto result =
+        testsupport::RunLumetractl({"get", "amc", "--page", "9223372036854775807"}, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> queries;
+    for (const RecordedRequest& r : platform.RequestsWithoutVersionChecks()) {
+      queries.push_back(r.query);
+    }
+    EXPECT_EQ(queries,
+              std::vector<std::string>(3,
+                                       "environment=prod&lumetra-ctl-email=user%40example.com"
+                                       "&page=9223372036854775806&search="));
+    const std::string counter = "\n9223372036854775807/" + std::string(total) + "\n";
+    std::size_t counters = 0;
+    for (std::size_t at = result.out.find(counter); at != std::string::npos;
+         at = result.out.find(counter, at + 1)) {
+      ++counters;
+    }
+    EXPECT_EQ(counters, 3u) << result.out;
+  }
+}
+
 TEST_F(ApiMgmtTest, ListingJsonAndFailures) {
   platform_.On("GET", kCredentialsPath,
                FakeResponse{200, R"({"totalPages":1,"content":[{"username":"u","b":1.5}]})"});

@@ -103,6 +103,68 @@ TEST(ConfigStoreRunTest, FileThatIsNotJsonIsNeverRewritten) {
   EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
 }
 
+// A damaged account file is reported on every run by position and kind; no part of it (a token,
+// an API key) reaches a message.
+TEST(ConfigStoreRunTest, DamagedFileMessagesShowNoneOfItsContent) {
+  const std::string damaged[] = {
+      R"([{"jwt": "eyJhbGciOiJIUzI1NiJ9.SECRET)",
+      R"([{"jwt": "eyJhbGciOiJIUzI1NiJ9", "apikey": "SECRET\q"}])",
+      "[{\"jwt\": \"eyJhbGciOiJIUzI1NiJ9\nSECRET\"}]",
+      R"([{"jwt": eyJSECRET}])",
+  };
+  for (const std::string& content : damaged) {
+    SCOPED_TRACE(content);
+    ConfigHome home;
+    home.WriteAccounts(content);
+    RunResult result = home.Run({"get", "deployment"});
+    EXPECT_EQ(result.status, 1);
+    const std::string prefix = std::string(kWarning) +
+                               "failed to migrate from accountId to authId: Error parsing config "
+                               "file: parse error at line ";
+    EXPECT_EQ(result.out.rfind(prefix, 0), 0u) << result.out;
+    EXPECT_EQ((result.out + result.err).find("SECRET"), std::string::npos);
+    EXPECT_EQ((result.out + result.err).find("eyJ"), std::string::npos);
+    EXPECT_EQ(ReadFile(home.account_file()), content);
+  }
+}
+
+// A FIFO (or anything else that is not a regular file) in place of one of the store's files is
+// unreadable: every run goes on at once instead of waiting for a writer that never comes, and the
+// FIFO stays as it is.
+TEST(ConfigStoreRunTest, FifoInPlaceOfAFileIsUnreadableAndNeverWaitedFor) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> args;
+    int status;
+    std::string warning;  // the reason in the start-up warning
+  } cases[] = {
+      {"config.json",
+       {"get", "deployment"},
+       1,
+       "failed to migrate from accountId to authId: Error reading config file: open "},
+      {".config_version", {"version"}, 0, "Failed to update version file: open "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ConfigHome home;
+    home.WriteAccounts(R"([{"jwt":"a","authId":"account-0","active":true}])");
+    const std::string fifo = home.config_dir() + c.file;
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testsupport::RunOptions options = home.Options();
+    options.time_limit = std::chrono::seconds(20);
+    RunResult result = testsupport::RunLumetractl(c.args, options);
+    EXPECT_EQ(result.status, c.status) << "137: killed while waiting on the FIFO";
+    EXPECT_EQ(
+        result.out.rfind(std::string(kWarning) + c.warning + fifo + ": not a regular file\n", 0),
+        0u)
+        << result.out;
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  }
+}
+
 TEST(ConfigStoreRunTest, FirstOfTwoInactiveAccountsIsMarkedActive) {
   ConfigHome home;
   home.WriteAccounts(R"([

@@ -209,6 +209,31 @@ TEST_F(PlatformTest, TimeLimitRunsOut) {
   EXPECT_EQ(result.out, "The server is taking to long to respond, please try again in sometime.\n");
 }
 
+// An endpoint may hold "user:password@": the messages that show a request's URL hide the
+// password.
+TEST_F(PlatformTest, EndpointPasswordIsMaskedInMessages) {
+  const std::string authority = platform_.url().substr(std::string("http://").size());
+  struct Case {
+    std::string endpoint;
+    std::string message_start;
+  } cases[] = {
+      {"ftp://ops:hunter2@" + authority,
+       "cannot send the request: invalid URL \"ftp://ops:xxxxx@" + authority +
+           "/design/realms/realm-a\": unsupported protocol scheme \"ftp\"\n"},
+      // TLS towards a plain HTTP server fails in the transport, which names the URL.
+      {"https://ops:hunter2@" + authority,
+       "GET \"https://ops:xxxxx@" + authority + "/design/realms/realm-a?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.endpoint);
+    home_.WriteAccounts(AccountWith(c.endpoint, "jwt-token", "u@example.com"));
+    RunResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind(c.message_start, 0), 0u) << result.out;
+    EXPECT_EQ((result.out + result.err).find("hunter2"), std::string::npos) << result.out;
+  }
+}
+
 TEST_F(PlatformTest, OneConnectionForTheVersionCheckAndTheRequest) {
   RunResult result = Run();
   ASSERT_EQ(result.status, 0) << result.err;
@@ -216,12 +241,20 @@ TEST_F(PlatformTest, OneConnectionForTheVersionCheckAndTheRequest) {
   EXPECT_EQ(platform_.connections(), 1);
 }
 
-TEST_F(PlatformTest, LineBreakInAStoredTokenIsRefusedNotSent) {
-  home_.WriteAccounts(AccountWith(platform_.url(), "jwt\\r\\nX-Injected: 1", "u@example.com"));
-  RunResult result = Run();
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "cannot send the request: the value of the Authorization header holds a line break\n");
+TEST_F(PlatformTest, LineBreakOrNulInAStoredTokenIsRefusedNotSent) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"jwt\\r\\nX-Injected: 1", "line break"},
+      {"jwt\\u0000X-Injected: 1", "NUL character"},
+  };
+  for (const auto& [token, fault] : cases) {
+    SCOPED_TRACE(fault);
+    home_.WriteAccounts(AccountWith(platform_.url(), token, "u@example.com"));
+    RunResult result = Run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(
+        result.out,
+        "cannot send the request: the value of the Authorization header holds a " + fault + "\n");
+  }
   EXPECT_TRUE(RealmRequests().empty());
 }
 

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -58,8 +60,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
 
+  // posix_spawn sets no resource limits of its own: the child inherits the stack limit in force
+  // at the spawn, so it is lowered for that moment only.
+  rlimit saved_stack{};
+  const bool limit_stack = options.stack_limit && getrlimit(RLIMIT_STACK, &saved_stack) == 0;
+  if (limit_stack) {
+    rlimit lowered = saved_stack;
+    lowered.rlim_cur = *options.stack_limit;
+    setrlimit(RLIMIT_STACK, &lowered);
+  }
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  if (limit_stack) setrlimit(RLIMIT_STACK, &saved_stack);
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -82,15 +94,30 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   signal(SIGPIPE, SIG_IGN);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        options.time_limit.value_or(std::chrono::milliseconds::zero());
+  bool killed = false;
   while (out_fd >= 0 || err_fd >= 0) {
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
     if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[count++] = {in_fd, POLLOUT, 0};
-    if (poll(fds.data(), count, -1) < 0) {
+    int wait_ms = -1;
+    if (options.time_limit && !killed) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      wait_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+    const int ready = poll(fds.data(), count, wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (ready == 0) {
+      kill(pid, SIGKILL);  // the pipes close with the child, which ends the loop
+      killed = true;
+      continue;
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +15,10 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;
   std::string stdin_text;  // written to the child's standard input, which is then closed
   std::string cwd;         // empty: the current directory
+  // When set, a child still running after this long is killed with SIGKILL (status 137).
+  std::optional<std::chrono::milliseconds> time_limit;
+  // When set, the child's stack is limited to this many bytes (as "ulimit -s" would).
+  std::optional<std::size_t> stack_limit;
 };
 
 struct RunResult {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "config/import.h"
@@ -107,7 +108,8 @@ TEST(SetNewConfigFile, FirstImportCreatesPrivateDirectoryAndFile) {
   EXPECT_EQ(sent.method, "GET");
   EXPECT_EQ(sent.url, "https://api.example.test/design/realms");
   EXPECT_EQ(sent.body, "");
-  EXPECT_FALSE(sent.timeout.has_value());
+  // The time limit of every other request (a stalling endpoint cannot hold the run).
+  EXPECT_EQ(sent.timeout, std::optional<std::chrono::milliseconds>(std::chrono::seconds(300)));
   const std::vector<std::pair<std::string, std::string>> headers = {
       {"Authorization", "jwt-of-test-login"},
       {"apikey", "apikey-of-test-login"},
@@ -187,6 +189,10 @@ TEST(SetNewConfigFile, GeneratedAuthIdsFollowTheHighestAccountNumber) {
       {{"team-a", "account-x"}, "account-0"},
       {{"account-7abc", "account--2"}, "account-8"},
       {{"account-+4"}, "account-5"},
+      // At the largest number there is no "one more": the lowest number not in use.
+      {{"account-9223372036854775807"}, "account-0"},
+      {{"account-0", "account-9223372036854775807", "account-2", "account-1x"}, "account-1"},
+      {{"account-9223372036854775806"}, "account-9223372036854775807"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next);
@@ -234,6 +240,60 @@ TEST(SetNewConfigFile, RefusesATokenOrAuthIdAlreadyStored) {
   EXPECT_EQ(f.Import(f.File(second, "second.json"), "team-b"), -1);
   EXPECT_EQ(f.out.str(), Banner("team-b"));
   EXPECT_EQ(f.err.str(), "");
+}
+
+// An account file that is there and holds something yet cannot be decoded is never replaced by a
+// list holding only the new account: the import stops, naming the file and the fault.
+TEST(SetNewConfigFile, AccountFileThatCannotBeDecodedIsLeftUnchanged) {
+  const std::string three = R"([{"jwt":"a","authId":"account-0","timestamp":1700000000000},)"
+                            R"({"jwt":"b","authId":"account-1","timestamp":1.7e12},)"
+                            R"({"jwt":"c","authId":"account-2","active":true}])";
+  struct Case {
+    std::string content;
+    std::string fault;
+  } cases[] = {
+      {three, "cannot decode number into field Configuration.timestamp of type int64"},
+      {"jwt = secret\n",
+       "parse error at line 1, column 1: syntax error while parsing value - invalid literal"},
+      {R"({"jwt":"a"})", "cannot decode object into a list of Configuration"},
+      {" \n", "unexpected end of JSON input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    ImportFixture f;
+    f.ctx.config_dir = f.root.path() + "/";
+    const std::string path = f.ctx.config_dir + "config.json";
+    testsupport::WriteFile(path, c.content);
+    EXPECT_EQ(f.Import(f.File({})), -1);
+    EXPECT_EQ(f.out.str(), "Error writing configuration file: the account file " + path +
+                               " cannot be decoded, so it is left unchanged: " + c.fault + "\n");
+    EXPECT_EQ(f.AccountFile(), c.content);
+  }
+  // Nothing to lose: no file, an empty one, or an empty list.
+  for (const std::optional<std::string>& content :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("null"), std::optional<std::string>("[]")}) {
+    ImportFixture f;
+    f.ctx.config_dir = f.root.path() + "/";
+    if (content) testsupport::WriteFile(f.ctx.config_dir + "config.json", *content);
+    EXPECT_EQ(f.Import(f.File({})), -1);
+    EXPECT_EQ(f.out.str(), Banner("account-0"));
+  }
+}
+
+// An account file that cannot be read at all is left alone too.
+TEST(SetNewConfigFile, AccountFileThatCannotBeReadIsLeftUnchanged) {
+  ImportFixture f;
+  f.ctx.config_dir = f.root.path() + "/";
+  const std::string path = f.ctx.config_dir + "config.json";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(f.Import(f.File({})), -1);
+  EXPECT_EQ(f.out.str(), "Error writing configuration file: the account file " + path +
+                             " cannot be read, so it is left unchanged: open " + path +
+                             ": not a regular file\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(SetNewConfigFile, StopsWithStatusTwoOnStandardError) {

@@ -72,12 +72,12 @@ const MigrationCase kCases[] = {
          {"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
           "authId":"account-11","availableRealms":null,"currentRealm":""}])",
      kVersion2, "", ""},
-    {"the counter wraps instead of overflowing", kVersion2,
+    {"past the largest number the lowest free one is taken", kVersion2,
      R"([{"authId":"account-9223372036854775807"},{}])",
      R"([{"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
           "authId":"account-9223372036854775807","availableRealms":null,"currentRealm":""},
          {"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account--9223372036854775808","availableRealms":null,"currentRealm":""}])",
+          "authId":"account-0","availableRealms":null,"currentRealm":""}])",
      kVersion2, "", ""},
     {"null becomes an empty list and unknown members are dropped", kVersion2, "null", "[]",
      kVersion2, "", ""},
@@ -380,6 +380,23 @@ TEST(EnsureAuthIdTest, FillsGapsAfterTheHighestNumberAndSaysSo) {
   ASSERT_FALSE(EnsureAllConfigsHaveAuthId(ctx));
   EXPECT_EQ(out.str(), kEnsured) << "nothing to add: nothing printed";
   EXPECT_EQ(ReadFile(dir + "config.json"), before);
+}
+
+// Past the largest number the gaps take the lowest numbers not in use, never a stored ID.
+TEST(EnsureAuthIdTest, AtTheLargestNumberTakesTheLowestFreeOnes) {
+  TempDir temp;
+  const std::string dir = temp.path() + "/";
+  WriteFile(dir + "config.json",
+            R"([{"authId":"account-9223372036854775807"},{"jwt":"b"},{"authId":"account-0"},)"
+            R"({"jwt":"d"},{"authId":"account-2"},{"jwt":"f"}])");
+  std::ostringstream out, err;
+  std::istringstream in;
+  Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  ASSERT_FALSE(EnsureAllConfigsHaveAuthId(ctx));
+  std::vector<std::string> ids;
+  for (const Configuration& account : ReadAccounts(dir)) ids.push_back(account.auth_id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"account-9223372036854775807", "account-1", "account-0",
+                                           "account-3", "account-2", "account-4"}));
 }
 
 TEST(EnsureAuthIdTest, MissingFileIsNoError) {

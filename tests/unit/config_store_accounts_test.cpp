@@ -154,12 +154,20 @@ TEST_F(StoreTest, ContentThatIsNoListOfAccountsReadsAsNoAccount) {
   EXPECT_TRUE(ReadAccounts(temp_.path() + "/absent/").empty());
 }
 
-TEST_F(StoreTest, NewFileIsOwnerOnlyAndExistingFileKeepsItsMode) {
+// The file holds tokens: every write leaves it owner-only, a loose mode included, also when the
+// content stays the same.
+TEST_F(StoreTest, WrittenFileIsAlwaysOwnerOnly) {
   ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0")}));
   EXPECT_EQ(ModeOf(file()), 0600u);
-  ASSERT_EQ(chmod(file().c_str(), 0640), 0);
-  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));
-  EXPECT_EQ(ModeOf(file()), 0640u);
+  for (mode_t loose : {0640u, 0644u, 0666u, 0604u}) {
+    SCOPED_TRACE(loose);
+    ASSERT_EQ(chmod(file().c_str(), loose), 0);
+    ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));
+    EXPECT_EQ(ModeOf(file()), 0600u);
+    ASSERT_EQ(chmod(file().c_str(), loose), 0);
+    ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));  // the same content
+    EXPECT_EQ(ModeOf(file()), 0600u);
+  }
   EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
@@ -175,7 +183,7 @@ TEST_F(StoreTest, SymbolicLinkIsFollowedToItsTarget) {
   ASSERT_EQ(lstat(file().c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
   EXPECT_EQ(ReadAccounts(dir()).size(), 1u);
-  EXPECT_EQ(ModeOf(target), 0644u);
+  EXPECT_EQ(ModeOf(target), 0600u) << "the target is left owner-only";
   EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"real.json"});
   EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
 }
@@ -212,12 +220,35 @@ TEST_F(StoreTest, FailedWriteKeepsTheOldFileWhole) {
   EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
-TEST_F(StoreTest, AccountFileThatIsADirectoryIsLeftAlone) {
-  std::filesystem::create_directory(file());
-  MaybeError failed = WriteAccounts(dir(), {Account("account-0")});
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message(), "open " + file() + ": is a directory");
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+// What stands at the account file's place and is not a regular file is no file of ours: it reads
+// as no account, without waiting on it, and a write leaves it alone.
+TEST_F(StoreTest, AccountFileThatIsNotARegularFileIsLeftAlone) {
+  TempDir elsewhere;
+  const std::string fifo = elsewhere.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"directory", [&] { std::filesystem::create_directory(file()); },
+       "open " + file() + ": is a directory"},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); },
+       "open " + file() + ": not a regular file"},
+      {"link to a fifo", [&] { ASSERT_EQ(symlink(fifo.c_str(), file().c_str()), 0); },
+       "open " + file() + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file());
+    c.make();
+    EXPECT_TRUE(ReadAccounts(dir()).empty());
+    MaybeError failed = WriteAccounts(dir(), {Account("account-0")});
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message(), c.message);
+    EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"fifo"});
+  }
 }
 
 TEST_F(StoreTest, FirstAccountIsMarkedActiveWhenNoneIs) {

@@ -34,14 +34,15 @@ TEST(JsonParse, FaultsAreErrorValuesDescribingThem) {
     std::string message;  // the whole message, or a part of it
   };
   const Case cases[] = {
-      {"<html><body>502</body></html>", "invalid character '<' looking for beginning of value"},
+      {"<html><body>502</body></html>",
+       "parse error at line 1, column 1: syntax error while parsing value - invalid literal"},
       {"", "unexpected end of JSON input"},
       {"   ", "unexpected end of JSON input"},
       {R"({"a": [1, 2)", "unexpected end of JSON input"},
       {R"({"a": tru})", "syntax error"},
       {R"({"a": 1} {"b": 2})", "expected end of input"},
       {R"({a: 1})", "syntax error"},
-      {R"([1e400])", "1e400"},
+      {R"([1e400])", "number out of range"},
       {"\"a\nb\"", "syntax error"},
   };
   for (const Case& c : cases) {
@@ -55,20 +56,55 @@ TEST(JsonParse, FaultsAreErrorValuesDescribingThem) {
   }
 }
 
+// The parsed text may be an account file or a decrypted payload: a message gives the position
+// and the kind of the fault and never repeats the text read.
+TEST(JsonParse, FaultsNeverRepeatTheTextRead) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"([{"jwt": "eyJSECRET)",
+       "parse error at line 1, column 20: syntax error while parsing value - invalid string: "
+       "missing closing quote"},
+      {R"([{"apikey": "SECRET\q"}])",
+       "parse error at line 1, column 21: syntax error while parsing value - invalid string: "
+       "forbidden character after backslash"},
+      {"[{\"jwt\": \"SECRET\nX\"}]",
+       "parse error at line 2, column 0: syntax error while parsing value - invalid string: "
+       "control character U+000A (LF) must be escaped to \\u000A or \\n"},
+      {R"([{"jwt": SECRET}])",
+       "parse error at line 1, column 10: syntax error while parsing value - invalid literal"},
+      {R"([{"jwt": "x"} SECRET])",
+       "parse error at line 1, column 15: syntax error while parsing array - invalid literal; "
+       "expected ']'"},
+      {R"({"timestamp": 9e999999})", "number out of range"},
+  };
+  for (const Case& c : cases) {
+    for (auto parse : {&Parse, &ParseGeneric}) {
+      Result<Json> parsed = parse(c.text);
+      ASSERT_FALSE(parsed) << c.text;
+      EXPECT_EQ(parsed.error().message(), c.message) << c.text;
+      EXPECT_EQ(parsed.error().message().find("SECRET"), std::string::npos);
+      EXPECT_EQ(parsed.error().message().find("999"), std::string::npos);
+    }
+  }
+}
+
 std::string NestedObjects(std::size_t depth) {
   std::string text;
   for (std::size_t i = 0; i < depth; ++i) text += "{\"a\":";
   return text + "1" + std::string(depth, '}');
 }
 
-TEST(JsonParse, NestingBeyondTenThousandLevelsIsAnErrorNotACrash) {
+TEST(JsonParse, NestingBeyond512LevelsIsAnErrorNotACrash) {
   for (auto parse : {&Parse, &ParseGeneric}) {
-    for (const std::string& text : {Nested(10000, '[', ']'), NestedObjects(10000)}) {
+    for (const std::string& text : {Nested(512, '[', ']'), NestedObjects(512)}) {
       Result<Json> parsed = parse(text);
       EXPECT_TRUE(parsed) << parsed.error().message();
     }
-    for (const std::string& text :
-         {Nested(10001, '[', ']'), NestedObjects(10001), std::string(1000000, '[')}) {
+    for (const std::string& text : {Nested(513, '[', ']'), NestedObjects(513),
+                                    Nested(9999, '[', ']'), std::string(1000000, '[')}) {
       Result<Json> parsed = parse(text);
       ASSERT_FALSE(parsed);
       EXPECT_EQ(parsed.error().message(), "exceeded max depth");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -135,6 +136,24 @@ TEST(Pagination, ZeroPagesReadsOneOfZero) {
   // With no pages, Last is reported true from the first page on: "s" stays.
   EXPECT_EQ(run.fetched, (std::vector<std::int64_t>{0, 0}));
   EXPECT_EQ(run.out.substr(0, run.out.find(kPrompt)), "page 0 size 10 who\n\n1/0\n");
+}
+
+// A listing that never reports its last page cannot push the page number past the largest one
+// the counter can show.
+TEST(Pagination, NextStopsAtTheLargestPageNumber) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::ostringstream out, err;
+  std::istringstream in("s\ns\nq\n");
+  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  std::vector<std::int64_t> fetched;
+  MaybeError error = PaginatePages(ctx, kMax, 10, [&](std::int64_t page, std::int64_t) {
+    fetched.push_back(page);
+    return PaginationResult{kMax, false, false};
+  });
+  EXPECT_FALSE(error);
+  EXPECT_EQ(fetched, std::vector<std::int64_t>(3, kMax - 1));
+  const std::string counter = "\n9223372036854775807/9223372036854775807\n" + std::string(kPrompt);
+  EXPECT_EQ(out.str(), counter + kClear + counter + kClear + counter);
 }
 
 TEST(Pagination, PromptForAction) {

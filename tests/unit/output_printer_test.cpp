@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
 #include "output/printer.h"
+#include "util/strings.h"
 
 namespace lumetra::output {
 namespace {
@@ -142,16 +144,41 @@ TEST(Printer, DuplicateHeaderKeysMakeTwoColumnsWithTheLaterTitle) {
             "v        v\n");
 }
 
-TEST(Printer, CellTextsAreNotEscaped) {
-  Printed tab = Print({{{"a", "A"}}, {{"b", "B"}}}, {{{"a", "x\ty"}, {"b", "z"}}});
-  // The tab starts a new cell: this row has one column more than the others, and that column
-  // forms its own block, as wide as its only cell.
-  EXPECT_EQ(tab.text,
-            "A     B\n"
-            "---   ---\n"
-            "x     y   z\n");
-  Printed newline = Print({{{"a", "A"}}}, {{{"a", "one\ntwo"}}});
-  EXPECT_EQ(newline.text, "A\n---\none\ntwo\n");
+// Text from the platform cannot drive the terminal (clear the screen, set the title, write the
+// clipboard, forge a line with CR) nor split the table: control characters show as escapes.
+TEST(Printer, ControlCharactersInCellsShowAsEscapes) {
+  struct Case {
+    Json cell;
+    std::string shown;
+  } cases[] = {
+      {"x\ty", "x\\ty"},
+      {"one\ntwo", "one\\ntwo"},
+      {"ok\rFAKE", "ok\\rFAKE"},
+      {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+      {"\x1b]52;c;ZXZpbA==\x07", "\\x1b]52;c;ZXZpbA==\\a"},
+      {"\x1b]0;title\x1b\\", "\\x1b]0;title\\x1b\\"},  // a backslash stays as it is
+      {std::string("nul\0!", 5), "nul\\x00!"},
+      {"del\x7f", "del\\x7f"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009b2J"},  // C1 control U+009B
+      {"\xc2\x85next", "\\u0085next"},
+      {"caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93"},  // printable text untouched
+      {Json::array({"a\tb", Json::object({{"k\n", "v\x1b"}})}), "[a\\tb map[k\\n:v\\x1b]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Printed printed = Print({{{"a", "A"}}, {{"b", "B"}}}, {{{"a", c.cell}, {"b", "z"}}});
+    EXPECT_FALSE(printed.error);
+    const std::size_t width = std::max<std::size_t>(util::CodePointCount(c.shown), 3) + 3;
+    EXPECT_EQ(printed.text, "A" + std::string(width - 1, ' ') + "B\n" + "---" +
+                                std::string(width - 3, ' ') + "---\n" + c.shown +
+                                std::string(width - util::CodePointCount(c.shown), ' ') + "z\n");
+
+    // JSON output keeps its own escapes: it reads back as the very same text.
+    Printed as_json = Print({}, {{{"a", c.cell}}}, {}, true);
+    EXPECT_EQ(Json::parse(as_json.text)[0]["a"], c.cell);
+  }
 }
 
 TEST(Printer, OneValueAndJsonMode) {

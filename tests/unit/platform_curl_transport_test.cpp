@@ -147,16 +147,27 @@ TEST(CurlTransportTest, FollowsUpToTenRedirects) {
   EXPECT_EQ(server.heads().size(), 11u);
 }
 
-TEST(CurlTransportTest, RefusesLineBreaksInHeadersWithoutSending) {
+TEST(CurlTransportTest, RefusesLineBreaksAndNulsInHeadersWithoutSending) {
   FakePlatform platform;
   auto transport = NewCurlTransport();
-  for (const char* value : {"a\r\nX-Injected: 1", "a\nb", "a\rb"}) {
+  const std::string line_break =
+      "cannot send the request: the value of the Authorization header holds a line break";
+  const std::string nul =
+      "cannot send the request: the value of the Authorization header holds a NUL character";
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\r\nX-Injected: 1", line_break},
+      {"a\nb", line_break},
+      {"a\rb", line_break},
+      {std::string("a\0b", 3), nul},
+      {std::string("\0", 1), nul},
+      {std::string("a\0\nb", 4), nul},
+  };
+  for (const auto& [value, message] : cases) {
     HttpRequest request = Get(platform.url() + "/p");
     request.headers = {{"Authorization", value}};
     Result<HttpResponse> response = transport->Send(request);
     ASSERT_FALSE(response);
-    EXPECT_EQ(response.error().message(),
-              "cannot send the request: the value of the Authorization header holds a line break");
+    EXPECT_EQ(response.error().message(), message);
   }
   EXPECT_TRUE(platform.requests().empty());
 }

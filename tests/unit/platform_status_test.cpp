@@ -59,6 +59,20 @@ TEST(MapStatusTest, FailureMessages) {
   }
 }
 
+// The platform's texts reach the terminal in messages: their control characters show as escapes.
+TEST(MapStatusTest, ControlCharactersInThePlatformsTextsShowAsEscapes) {
+  const FailureCase cases[] = {
+      {400, R"({"title": "bad\u001b]52;c;ZXZpbA==\u0007 name"})", "bad\\x1b]52;c;ZXZpbA==\\a name"},
+      {403, R"({"message": "denied\rRealm deleted\u001b[2J"})", "denied\\rRealm deleted\\x1b[2J"},
+      {500, R"({"message": "line\nbreak\u009b"})", "line\\nbreak\\u009b"},
+  };
+  for (const FailureCase& c : cases) {
+    Result<std::string> mapped = MapStatus(c.status, c.body);
+    ASSERT_FALSE(mapped) << c.body;
+    EXPECT_EQ(mapped.error().message(), c.message) << c.body;
+  }
+}
+
 TEST(MapStatusTest, ClientErrorWithUnparseableBodyNamesTheParserFault) {
   for (const char* body : {"<html>bad</html>", "", "[1, 2]"}) {
     Result<std::string> mapped = MapStatus(400, body);
