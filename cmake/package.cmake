@@ -9,7 +9,6 @@ set(CPACK_PACKAGE_CONTACT "Lumetra <support@lumetra.io>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line client for the Lumetra Platform")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.lumetra.io")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
