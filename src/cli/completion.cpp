@@ -94,10 +94,7 @@ bool IsRootHelp(const Command& command) {
 Completions ChildNames(Command& command, const std::string& typed) {
   Completions result;
   result.directive = kDirectiveNoFileCompletion;
-  std::vector<Command*> children;
-  for (const auto& child : command.children()) children.push_back(child.get());
-  std::stable_sort(children.begin(), children.end(),
-                   [](Command* a, Command* b) { return a->Name() < b->Name(); });
+  std::vector<Command*> children = command.SortedChildren();
   // Aliases only when no real name begins with what was typed: `get <TAB>` lists each command
   // once, `get deploymenth<TAB>` still finds the alias.
   for (Command* child : children) {

@@ -21,12 +21,16 @@ std::string PageName(Command& command) {
 
 std::vector<Command*> VisibleChildren(Command& command) {
   std::vector<Command*> children;
-  for (const auto& child : command.children()) {
-    if (!child->hidden()) children.push_back(child.get());
+  for (Command* child : command.SortedChildren()) {
+    if (!child->hidden()) children.push_back(child);
   }
-  std::stable_sort(children.begin(), children.end(),
-                   [](Command* a, Command* b) { return a->Name() < b->Name(); });
   return children;
+}
+
+std::vector<Flag*> SortedByName(std::vector<Flag*> flags) {
+  std::stable_sort(flags.begin(), flags.end(),
+                   [](const Flag* a, const Flag* b) { return a->name < b->name; });
+  return flags;
 }
 
 void Collect(Command& command, std::vector<Command*>& into) {
@@ -113,12 +117,10 @@ std::string RoffFlagTerm(const Flag& flag) {
   return term;
 }
 
-std::string RoffFlags(const std::string& title, std::vector<Flag*> flags) {
+std::string RoffFlags(const std::string& title, const std::vector<Flag*>& flags) {
   if (flags.empty()) return "";
-  std::stable_sort(flags.begin(), flags.end(),
-                   [](const Flag* a, const Flag* b) { return a->name < b->name; });
   std::string text = ".SH " + title + "\n";
-  for (const Flag* flag : flags) {
+  for (const Flag* flag : SortedByName(flags)) {
     text += ".TP\n" + RoffFlagTerm(*flag) + "\n" + Roff(OneLine(flag->usage));
     std::string default_text = FlagDefaultText(*flag);
     if (!default_text.empty()) text += " (default: " + Roff(default_text) + ")";
@@ -208,12 +210,10 @@ std::string Code(const std::string& text) {
   return fence + text + close;
 }
 
-std::string MarkdownFlags(const std::string& title, std::vector<Flag*> flags) {
+std::string MarkdownFlags(const std::string& title, const std::vector<Flag*>& flags) {
   if (flags.empty()) return "";
-  std::stable_sort(flags.begin(), flags.end(),
-                   [](const Flag* a, const Flag* b) { return a->name < b->name; });
   std::string text = "## " + title + "\n\n";
-  for (const Flag* flag : flags) {
+  for (const Flag* flag : SortedByName(flags)) {
     text += "- ";
     if (flag->shorthand != '\0') text += Code(std::string("-") + flag->shorthand) + ", ";
     text += Code("--" + flag->name) + " *" + FlagTypeName(flag->type) +
