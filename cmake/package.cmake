@@ -20,17 +20,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libssl3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, curl, bash-completion")
+# CPack puts the summary on the Description line and indents this text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "command-line client for the Lumetra Platform
- lumetractl manages accounts, deployments, pipelines, projects, licence
- reports, metrics, realm users and API-management credentials of the
- Lumetra Platform, a hosted integration platform, and prints the answers as
- aligned tables or JSON.
- .
- The program opens libcurl (libcurl4) and libcrypto (libssl3) at run time,
- when a command first needs the network or cryptography, so commands that
- make no request start fast; the package therefore depends on both
- libraries although the binary does not link them. The self-update command
- runs the external curl and bash programs.")
+    "lumetractl manages accounts, deployments, pipelines, projects, licence
+reports, metrics, realm users and API-management credentials of the
+Lumetra Platform, a hosted integration platform, and prints the answers as
+aligned tables or JSON.
+
+The program opens libcurl (libcurl4) and libcrypto (libssl3) at run time,
+when a command first needs the network or cryptography, so that commands
+making no request start fast; the package depends on both libraries
+although the binary does not link them. The self-update command runs the
+external curl and bash programs.")
 
 include(CPack)
