@@ -166,6 +166,14 @@ bool Command::RegisterFlagCompletion(std::string_view name,
   return true;
 }
 
+bool Command::MarkFlagFilename(std::string_view name) {
+  Flag* flag = local_flags_.Find(name);
+  if (flag == nullptr) flag = persistent_flags_.Find(name);
+  if (flag == nullptr) return false;
+  flag->names_file = true;
+  return true;
+}
+
 std::string Command::Name() const {
   std::size_t end = use_.find(' ');
   return use_.substr(0, end);

@@ -29,6 +29,8 @@ struct Flag {
   bool changed = false;  // named on the command line
   // Values offered by shell completion for this flag; empty when the program knows none.
   std::function<std::vector<std::string>()> complete_values;
+  // The value names a file: shell completion offers file names for it (and for no other flag).
+  bool names_file = false;
 
   // Back to the declared default, as before parsing.
   void Reset();
@@ -102,6 +104,9 @@ class Command {
   // persistent). False when the command declares no such flag.
   bool RegisterFlagCompletion(std::string_view name,
                               std::function<std::vector<std::string>()> values);
+  // Lets shell completion offer file names for the value of this command's flag `name`. False
+  // when the command declares no such flag.
+  bool MarkFlagFilename(std::string_view name);
 
   // Facts.
   std::string Name() const;  // first word of the use line

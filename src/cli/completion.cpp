@@ -18,12 +18,9 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 // Values of `flag` that begin with `typed`, each written after `prefix` ("" or "--name=").
 Completions FlagValues(const Flag& flag, const std::string& prefix, const std::string& typed) {
   Completions result;
-  if (!flag.complete_values) {
-    // A text flag the program knows nothing about (a file, a name): let the shell offer files.
-    result.directive = flag.type == FlagType::kString ? 0 : kDirectiveNoFileCompletion;
-    return result;
-  }
-  result.directive = kDirectiveNoFileCompletion;
+  // File names only for a flag whose value is a file; a name, an ID or a date gets nothing.
+  result.directive = flag.names_file ? 0 : kDirectiveNoFileCompletion;
+  if (!flag.complete_values) return result;
   for (const std::string& value : flag.complete_values()) {
     if (StartsWith(value, typed)) result.candidates.push_back({prefix + value, ""});
   }
@@ -97,18 +94,21 @@ bool IsRootHelp(const Command& command) {
 Completions ChildNames(Command& command, const std::string& typed) {
   Completions result;
   result.directive = kDirectiveNoFileCompletion;
-  std::vector<Command*> children;
-  for (const auto& child : command.children()) children.push_back(child.get());
-  std::stable_sort(children.begin(), children.end(),
-                   [](Command* a, Command* b) { return a->Name() < b->Name(); });
+  std::vector<Command*> children = command.SortedChildren();
+  // Aliases only when no real name begins with what was typed: `get <TAB>` lists each command
+  // once, `get deploymenth<TAB>` still finds the alias.
+  for (Command* child : children) {
+    if (!child->hidden() && StartsWith(child->Name(), typed)) {
+      result.candidates.push_back({child->Name(), child->short_help()});
+    }
+  }
+  if (!result.candidates.empty()) return result;
   std::set<std::string> offered;
   for (Command* child : children) {
     if (child->hidden()) continue;
-    std::vector<std::string> names{child->Name()};
-    names.insert(names.end(), child->aliases().begin(), child->aliases().end());
-    for (const std::string& name : names) {
-      if (StartsWith(name, typed) && offered.insert(name).second) {
-        result.candidates.push_back({name, child->short_help()});
+    for (const std::string& alias : child->aliases()) {
+      if (StartsWith(alias, typed) && offered.insert(alias).second) {
+        result.candidates.push_back({alias, child->short_help()});
       }
     }
   }

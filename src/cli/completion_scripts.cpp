@@ -26,21 +26,48 @@ constexpr const char* kBash = R"SCRIPT(# bash completion for @NAME@
 # Load it in the current shell:   source <(@NAME@ completion bash)
 # Load it in every new shell:     @NAME@ completion bash > /etc/bash_completion.d/@NAME@
 
+# The words up to the cursor as the program reads them. bash splits words at the characters of
+# COMP_WORDBREAKS: "--flag=value" arrives as "--flag" "=" "value" (the program reads
+# "--flag value" just as well, so "=" is dropped) and "a:b" as "a" ":" "b" (glued back here, using
+# COMP_LINE to tell "a:b" from "a : b").
+__@FUNC@_words()
+{
+    local line="${COMP_LINE:0:COMP_POINT}" word trimmed i
+    __@FUNC@_args=()
+    for (( i = 0; i <= COMP_CWORD; i++ )); do
+        word="${COMP_WORDS[i]}"
+        trimmed="${line#"${line%%[![:space:]]*}"}"
+        if (( i > 1 )) && [[ ${#trimmed} -eq ${#line} ]] &&
+            [[ "$word" == ":" || "${__@FUNC@_args[-1]}" == *: ]]; then
+            __@FUNC@_args[-1]+="$word"
+        else
+            __@FUNC@_args+=("$word")
+        fi
+        line="${trimmed#"$word"}"
+    done
+}
+
 _@FUNC@_completions()
 {
-    local cur="${COMP_WORDS[COMP_CWORD]}"
+    local -a __@FUNC@_args
+    __@FUNC@_words
+    local cur="${__@FUNC@_args[-1]}"
     local -a args=()
-    local i word
-    # bash splits "--flag=value" at "="; the program reads "--flag value" just as well.
-    for (( i = 1; i < COMP_CWORD; i++ )); do
-        word="${COMP_WORDS[i]}"
-        [[ "$word" == "=" ]] && continue
-        args+=("$word")
+    local i
+    for (( i = 1; i < ${#__@FUNC@_args[@]} - 1; i++ )); do
+        [[ "${__@FUNC@_args[i]}" == "=" ]] && continue
+        args+=("${__@FUNC@_args[i]}")
     done
     [[ "$cur" == "=" ]] && cur=""
 
     local out
     out=$("${COMP_WORDS[0]}" __complete "${args[@]}" "$cur" 2>/dev/null) || return 0
+
+    # bash replaces only the part of the word after its last ":" (when ":" breaks words).
+    local colon_prefix=""
+    if [[ "$cur" == *:* && "$COMP_WORDBREAKS" == *:* ]]; then
+        colon_prefix="${cur%"${cur##*:}"}"
+    fi
 
     local line directive=0
     COMPREPLY=()
@@ -48,12 +75,15 @@ _@FUNC@_completions()
         case "$line" in
             :*) directive="${line#:}" ;;
             "") ;;
-            *) COMPREPLY+=("${line%%$'\t'*}") ;;
+            *)
+                line="${line%%$'\t'*}"
+                COMPREPLY+=("${line#"$colon_prefix"}")
+                ;;
         esac
     done <<< "$out"
 
     if (( ${#COMPREPLY[@]} == 0 && (directive & 4) == 0 )); then
-        # Nothing the program knows of: let bash complete file names.
+        # A value that names a file: let bash complete file names.
         compopt -o default 2>/dev/null
     fi
     return 0

@@ -38,6 +38,8 @@ bool HasAvailableChildren(Command& command) {
   return false;
 }
 
+}  // namespace
+
 std::string UseLine(Command& command) {
   std::string line = command.parent() != nullptr
                          ? command.parent()->CommandPath() + " " + command.use()
@@ -48,34 +50,32 @@ std::string UseLine(Command& command) {
   return line;
 }
 
-std::string TypeName(FlagType type) {
+std::string FlagTypeName(FlagType type) {
   switch (type) {
     case FlagType::kString:
       return "string";
     case FlagType::kInt:
       return "int";
     case FlagType::kBool:
-      return "";
+      return "bool";
   }
   return "";
 }
 
-std::string DefaultSuffix(const Flag& flag) {
+std::string FlagDefaultText(const Flag& flag) {
   switch (flag.type) {
     case FlagType::kString:
       if (flag.default_text.empty()) return "";
-      return " (default " + lumetra::util::Quote(flag.default_text) + ")";
+      return lumetra::util::Quote(flag.default_text);
     case FlagType::kInt:
       if (flag.default_text == "0") return "";
-      return " (default " + flag.default_text + ")";
+      return flag.default_text;
     case FlagType::kBool:
       if (flag.default_text != "true") return "";
-      return " (default true)";
+      return "true";
   }
   return "";
 }
-
-}  // namespace
 
 std::vector<Command*> ListedChildren(Command& command) {
   std::vector<Command*> listed;
@@ -95,7 +95,7 @@ std::string FlagUsages(std::vector<Flag*> flags) {
     std::string left = flag->shorthand != '\0'
                            ? std::string("  -") + flag->shorthand + ", --" + flag->name
                            : "      --" + flag->name;
-    std::string type = TypeName(flag->type);
+    std::string type = flag->type == FlagType::kBool ? "" : FlagTypeName(flag->type);
     if (!type.empty()) left += " " + type;
     widest = std::max(widest, left.size());
     left_parts.push_back(std::move(left));
@@ -108,7 +108,9 @@ std::string FlagUsages(std::vector<Flag*> flags) {
     text += left + std::string(widest + 3 - left.size(), ' ');
     // A usage text of several lines keeps its continuation lines in the usage column.
     text += lumetra::util::Join(lumetra::util::Split(flags[i]->usage, "\n"), continuation);
-    text += DefaultSuffix(*flags[i]) + "\n";
+    std::string default_text = FlagDefaultText(*flags[i]);
+    if (!default_text.empty()) text += " (default " + default_text + ")";
+    text += "\n";
   }
   return text;
 }

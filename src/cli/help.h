@@ -7,6 +7,15 @@
 
 namespace cli {
 
+// The value type of a flag as help shows it: "string", "int" or "bool".
+std::string FlagTypeName(FlagType type);
+// The default of a flag as help shows it ("test" in double quotes, 5, true), or "" when it is the
+// type's zero value.
+std::string FlagDefaultText(const Flag& flag);
+
+// The full use line: command path, argument synopsis, and " [flags]" when the command has flags.
+std::string UseLine(Command& command);
+
 // The flag lines of a help section: sorted by name, usage texts aligned in one column.
 std::string FlagUsages(std::vector<Flag*> flags);
 

@@ -20,15 +20,22 @@ void OfferEverywhere(cli::Command& command, std::string_view flag, const Values&
   for (const auto& child : command.children()) OfferEverywhere(*child, flag, values);
 }
 
-// Registers `values` for `flag` of the command at `path` below the root, when both exist.
-void Offer(cli::Command& root, std::initializer_list<std::string_view> path, std::string_view flag,
-           Values values) {
+// The command at `path` below the root, or null.
+cli::Command* Find(cli::Command& root, std::initializer_list<std::string_view> path) {
   cli::Command* command = &root;
   for (std::string_view name : path) {
     command = Child(*command, name);
-    if (command == nullptr) return;
+    if (command == nullptr) return nullptr;
   }
-  command->RegisterFlagCompletion(flag, std::move(values));
+  return command;
+}
+
+// Registers `values` for `flag` of the command at `path` below the root, when both exist.
+void Offer(cli::Command& root, std::initializer_list<std::string_view> path, std::string_view flag,
+           Values values) {
+  if (cli::Command* command = Find(root, path)) {
+    command->RegisterFlagCompletion(flag, std::move(values));
+  }
 }
 
 // Read only: completion never rewrites the account file.
@@ -62,6 +69,7 @@ void RegisterFlagCompletions(Context& ctx, cli::Command& root) {
   Offer(root, {"config", "get"}, "auth-id", auth_ids);
   Offer(root, {"config", "delete"}, "auth-id", auth_ids);
   Offer(root, {"config", "use"}, "realm", [&ctx] { return ActiveAccountRealms(ctx); });
+  if (cli::Command* set = Find(root, {"config", "set"})) set->MarkFlagFilename("file");
 }
 
 }  // namespace

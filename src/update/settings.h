@@ -10,8 +10,10 @@ namespace lumetra::update {
 // Its Ed25519 signature is published beside it, at the same URL followed by ".sig".
 std::string InstallScriptUrl();
 
-// The 32-byte raw Ed25519 key that signs releases. Builds with test hooks take
-// LUMETRACTL_UPDATE_PUBLIC_KEY (base64) instead when it is set; release builds never do.
+// The 32-byte raw Ed25519 key that signs releases, set when the program is built
+// (LUMETRACTL_UPDATE_PUBLIC_KEY). Builds with test hooks take LUMETRACTL_UPDATE_PUBLIC_KEY
+// (base64) from the environment instead when it is set; release builds never do. An error when
+// the build has no key: such a build cannot verify (and so never runs) an install script.
 Result<std::string> ReleasePublicKey();
 
 }  // namespace lumetra::update

@@ -10,7 +10,6 @@
 
 #include "crypto/base64.h"
 #include "crypto/ed25519.h"
-#include "update/settings.h"
 #include "util/process.h"
 #include "util/strings.h"
 
@@ -59,10 +58,8 @@ Result<std::string> ReadBytes(const std::string& path) {
 
 }  // namespace
 
-MaybeError VerifyInstallScript(const std::string& script_path, const std::string& script_url) {
-  Result<std::string> key = ReleasePublicKey();
-  if (!key) return key.error();
-
+MaybeError VerifyInstallScript(const std::string& script_path, const std::string& script_url,
+                               const std::string& public_key) {
   ScratchFile signature_file;
   if (!signature_file.ok()) {
     return Error(std::string("cannot create a temporary file: ") +
@@ -85,7 +82,7 @@ MaybeError VerifyInstallScript(const std::string& script_path, const std::string
 
   Result<std::string> script = ReadBytes(script_path);
   if (!script) return script.error();
-  return crypto::VerifyEd25519(*key, *script, signature.bytes);
+  return crypto::VerifyEd25519(public_key, *script, signature.bytes);
 }
 
 }  // namespace lumetra::update

@@ -37,6 +37,10 @@ std::string Describe(const Result<util::ChildExit>& run) {
 }  // namespace
 
 void UpdateVersion(Context& ctx) {
+  // Without the key nothing downloaded could be checked: stop before fetching anything.
+  Result<std::string> key = ReleasePublicKey();
+  if (!key) Fail(ctx, "Cannot update: " + key.error().message());
+
   if (!util::FindOnPath("curl")) {
     ctx.out << "The curl command is not available.\n";
     EndRun(0);
@@ -51,7 +55,7 @@ void UpdateVersion(Context& ctx) {
     Fail(ctx, "Error downloading update script: " + Describe(download));
   }
 
-  if (MaybeError rejected = VerifyInstallScript(kScriptFile, url)) {
+  if (MaybeError rejected = VerifyInstallScript(kScriptFile, url, *key)) {
     Fail(ctx, "Error verifying update script: " + rejected->message());
   }
 

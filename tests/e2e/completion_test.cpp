@@ -51,22 +51,46 @@ class BashCompletion : public ::testing::Test {
     return quoted + "'";
   }
 
+  // `words` are the words as bash splits them: "--flag=v" is "--flag", "=", "v" and "a:b" is
+  // "a", ":", "b" (":" and "=" are in COMP_WORDBREAKS); the command line has no blank around
+  // those two.
   std::vector<std::string> Complete(const std::vector<std::string>& words) {
-    std::string line =
+    std::string comp_line = LUMETRACTL_BIN;
+    std::string script =
         "source " + ShellQuote(script_path_) + "\nCOMP_WORDS=(" + ShellQuote(LUMETRACTL_BIN);
-    for (const std::string& word : words) line += " " + ShellQuote(word);
-    line += ")\nCOMP_CWORD=" + std::to_string(words.size()) +
-            "\n_lumetractl_completions\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      bool glued = words[i] == "=" || words[i] == ":" ||
+                   (i > 0 && (words[i - 1] == "=" || words[i - 1] == ":"));
+      comp_line += (glued ? "" : " ") + words[i];
+      script += " " + ShellQuote(words[i]);
+    }
+    script += ")\nCOMP_CWORD=" + std::to_string(words.size()) +
+              "\nCOMP_LINE=" + ShellQuote(comp_line) + "\nCOMP_POINT=${#COMP_LINE}" +
+              // Records whether the script asks bash to fall back to file names.
+              "\ncompopt() { printf '%s\\n' \"@compopt $*\"; }" +
+              "\n_lumetractl_completions\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n";
     RunResult result =
-        testsupport::RunProgram("/bin/bash", {"--norc", "-c", line}, home_.Options());
+        testsupport::RunProgram("/bin/bash", {"--norc", "-c", script}, home_.Options());
     EXPECT_EQ(result.status, 0) << result.err;
     std::vector<std::string> values;
+    file_fallback_ = false;
     std::size_t start = 0;
     for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
          start = end + 1) {
-      if (end > start) values.push_back(result.out.substr(start, end - start));
+      std::string value = result.out.substr(start, end - start);
+      if (value == "@compopt -o default") {
+        file_fallback_ = true;
+      } else if (!value.empty()) {
+        values.push_back(value);
+      }
     }
     return values;
+  }
+
+  // Whether bash would offer file names for the words (nothing else matches).
+  bool OffersFiles(const std::vector<std::string>& words) {
+    EXPECT_EQ(Complete(words), std::vector<std::string>{});
+    return file_fallback_;
   }
 
   bool Declares(const std::vector<std::string>& path, const std::string& flag) {
@@ -78,19 +102,51 @@ class BashCompletion : public ::testing::Test {
   ConfigHome home_;
   testsupport::TempDir scripts_;
   std::string script_path_;
+  bool file_fallback_ = false;
 };
 
 using Values = std::vector<std::string>;
 
+// The names `help` lists under "Available Commands:" for the command at `path`.
+Values ListedInHelp(const ConfigHome& home, const std::vector<std::string>& path) {
+  std::vector<std::string> args = path;
+  args.push_back("--help");
+  std::string help = home.Run(args).out;
+  Values names;
+  std::size_t at = help.find("Available Commands:\n");
+  if (at == std::string::npos) return names;
+  for (std::size_t line = at + 20; help.compare(line, 2, "  ") == 0;
+       line = help.find('\n', line) + 1) {
+    names.push_back(help.substr(line + 2, help.find(' ', line + 2) - line - 2));
+  }
+  return names;
+}
+
 TEST_F(BashCompletion, CommandNamesAndAliasesAtAnyDepth) {
   EXPECT_EQ(Complete({"co"}), (Values{"completion", "config"}));
-  EXPECT_EQ(Complete({"get", "dep"}),
-            (Values{"deployment", "deployments", "deployment-history", "deploymenthistory"}));
+  EXPECT_EQ(Complete({"get", "dep"}), (Values{"deployment", "deployment-history"}));
   EXPECT_EQ(Complete({"create", "am"}), Values{"amc"});
   EXPECT_EQ(Complete({"completion", "p"}), Values{"powershell"});
-  EXPECT_EQ(Complete({"help", "get", "license"}), (Values{"license", "licenses"}));
+  EXPECT_EQ(Complete({"help", "get", "license"}), Values{"license"});
   EXPECT_EQ(Complete({"get", "rea"}), Values{});  // hidden
   EXPECT_EQ(Complete({"__"}), Values{});          // the entry point is no command
+}
+
+TEST_F(BashCompletion, AliasesOnlyWhenNoRealNameMatches) {
+  // Each command once, as help lists them.
+  for (const std::vector<std::string>& path :
+       {std::vector<std::string>{"get"}, {"create"}, {"config"}, {}}) {
+    std::vector<std::string> words = path;
+    words.push_back("");
+    Values listed = ListedInHelp(home_, path);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(Complete(words), listed);
+  }
+  EXPECT_EQ(Complete({"get", ""}).size(), 11u);
+  EXPECT_EQ(Complete({"get", "deploymenth"}), Values{"deploymenthistory"});
+  EXPECT_EQ(Complete({"get", "deployments"}), Values{"deployments"});
+  EXPECT_EQ(Complete({"set", "deployments"}), Values{"deployments"});
+  EXPECT_EQ(Complete({"get", "am"}), (Values{"amc", "amu"}));
 }
 
 TEST_F(BashCompletion, FlagNamesAtAnyDepth) {
@@ -133,12 +189,58 @@ TEST_F(BashCompletion, AccountValuesFromTheAccountFileWithoutWritingIt) {
   EXPECT_EQ(testsupport::ReadFile(home_.account_file()), kAccounts);
 }
 
+TEST_F(BashCompletion, FileNamesOnlyForAFlagThatNamesAFile) {
+  testsupport::WriteFile(home_.home() + "/notes.txt", "x");
+  EXPECT_TRUE(OffersFiles({"config", "set", "--file", ""}));
+  EXPECT_TRUE(OffersFiles({"config", "set", "-f", "no"}));
+  EXPECT_TRUE(OffersFiles({"config", "set", "--file", "=", ""}));
+  const std::vector<std::vector<std::string>> no_files = {
+      {"get", "deployment", "--name", ""},
+      {"get", "deployment", "-n", "x"},
+      {"get", "metrics", "--from", ""},
+      {"get", "metrics", "--to", "="},
+      {"get", "pipeline", "--pipeline-id", ""},
+      {"create", "deployment", "--pipeline-id", "a"},
+      {"set", "deployment", "--history-id", ""},
+      {"config", "set", "--auth-key", ""},
+      {"get", "deployment", "--environment", "x"},  // known values, none matching
+      {"version", "extra"},
+  };
+  for (const auto& words : no_files) {
+    SCOPED_TRACE(words[words.size() - 2] + " " + words.back());
+    EXPECT_FALSE(OffersFiles(words));
+  }
+}
+
+TEST_F(BashCompletion, ValuesHoldingAColon) {
+  home_.WriteAccounts(R"([
+ {"jwt": "j", "apikey": "k", "email": "a@example.com", "timestamp": 1,
+  "endpoint": "https://127.0.0.1:1", "active": true, "authId": "team:ops",
+  "availableRealms": ["eu:west", "eu:north", "us"], "currentRealm": "us"},
+ {"jwt": "j", "apikey": "k", "email": "b@example.com", "timestamp": 2,
+  "endpoint": "https://127.0.0.1:1", "active": false, "authId": "team:dev:2",
+  "availableRealms": [], "currentRealm": ""}
+])");
+  // bash replaces only what follows the last ":" of the word, so that is what it is offered.
+  EXPECT_EQ(Complete({"config", "use", "--auth-id", "te"}), (Values{"team:ops", "team:dev:2"}));
+  EXPECT_EQ(Complete({"config", "use", "--auth-id", "team", ":"}), (Values{"ops", "dev:2"}));
+  EXPECT_EQ(Complete({"config", "use", "--auth-id", "team", ":", "o"}), Values{"ops"});
+  EXPECT_EQ(Complete({"config", "use", "--auth-id", "team", ":", "dev", ":"}), Values{"2"});
+  EXPECT_EQ(Complete({"config", "use", "--auth-id", "=", "team", ":", "d"}), Values{"dev:2"});
+  EXPECT_EQ(Complete({"config", "use", "-r", "eu", ":", "n"}), Values{"north"});
+  // A value with a colon earlier on the line does not shift the words that follow it.
+  EXPECT_EQ(Complete({"config", "use", "-a", "team", ":", "ops", "--realm", "u"}), Values{"us"});
+  EXPECT_EQ(Complete({"config", "use", "-a", "team", ":", "ops", "--re"}), Values{"--realm"});
+}
+
 TEST_F(BashCompletion, EntryPointLetsTheShellOfferFilesOnlyForUnknownTextValues) {
   // No configuration directory: the entry point runs no hook, so it neither warns nor writes.
   RunResult file = home_.Run({"__complete", "config", "set", "--file", ""});
   EXPECT_EQ(file.status, 0);
   EXPECT_EQ(file.out, ":0\n");  // no candidates, file names allowed
   EXPECT_EQ(file.err, "");
+  RunResult name = home_.Run({"__complete", "get", "deployment", "--name", ""});
+  EXPECT_EQ(name.out, ":4\n");  // a name: no file names
   RunResult environment = home_.Run({"__complete", "get", "deployment", "--environment", ""});
   EXPECT_EQ(environment.out, "test\nprod\n:4\n");
   RunResult command = home_.Run({"__complete", "ver"});

@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
+#include "update/release_key.h"
 
 namespace {
 
@@ -168,11 +169,31 @@ TEST_F(UpdateTest, ScriptWhoseSignatureFailsIsNotRun) {
 }
 
 TEST_F(UpdateTest, BuiltInKeyRejectsAScriptSignedByAnyOtherKey) {
+  if (*lumetra::update::kBuiltInReleaseKey == '\0') GTEST_SKIP() << "this build has no key";
   ServeSigned(kScript);
   RunResult result = RunUpdate({{"LUMETRACTL_UPDATE_PUBLIC_KEY", std::nullopt}});
   EXPECT_EQ(result.status, 1);
   ExpectLogLine(result.err, "Error verifying update script: ed25519: invalid signature");
   ExpectNotRun();
+}
+
+TEST_F(UpdateTest, BuildWithoutAKeyRefusesBeforeAnyDownload) {
+  if (*lumetra::update::kBuiltInReleaseKey != '\0') GTEST_SKIP() << "this build has a key";
+  ServeSigned(kScript);
+  // A curl of our own on the search path shows whether it was ever started.
+  const std::string path = PathWith({"bash", "touch"});
+  WriteFile(bin_.File("curl"), "#!/bin/sh\ntouch \"" + work_.File("curl-ran") + "\"\n");
+  std::filesystem::permissions(bin_.File("curl"), std::filesystem::perms::owner_all);
+
+  RunResult result = RunUpdate({{"LUMETRACTL_UPDATE_PUBLIC_KEY", std::nullopt}, {"PATH", path}});
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  ExpectLogLine(result.err,
+                "Cannot update: this build has no release key and cannot verify updates");
+  EXPECT_TRUE(Entries(work_.path()).empty()) << "curl ran or a file was created";
+  EXPECT_TRUE(Entries(scratch_.path()).empty());
+  EXPECT_TRUE(platform_.requests().empty());
 }
 
 TEST_F(UpdateTest, FailingScriptReportsItsExitStatus) {

@@ -260,7 +260,7 @@ TEST(CliExecute, DynamicCompletion) {
     int directive;
   } cases[] = {
       {{}, "c", {"completion", "config", "create"}, 4},
-      {{"set"}, "", {"deployment", "deployments"}, 4},
+      {{"set"}, "", {"deployment"}, 4},  // aliases only when no real name matches
       {{"set"}, "deployments", {"deployments"}, 4},
       {{"set", "deployment"}, "--e", {"--environment"}, 4},
       {{"set", "deployment", "--id", "1"},
@@ -274,8 +274,8 @@ TEST(CliExecute, DynamicCompletion) {
       {{"set", "deployments", "-e"}, "", {"test", "prod"}, 4},
       {{"set", "deployment", "--environment"}, "p", {"prod"}, 4},
       {{"set", "deployment"}, "--environment=t", {"--environment=test"}, 4},
-      {{"set", "deployment", "--id"}, "", {}, 0},  // unknown values: the shell may offer files
-      {{"help", "set"}, "d", {"deployment", "deployments"}, 4},
+      {{"set", "deployment", "--id"}, "", {}, 4},  // an ID, not a file: no file names
+      {{"help", "set"}, "d", {"deployment"}, 4},
       {{}, "sec", {}, 4},  // hidden
   };
   for (const Case& c : cases) {

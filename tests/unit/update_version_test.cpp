@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "update/release_key.h"
 #include "update/settings.h"
 #include "util/run_ended.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 using testsupport::TempDir;
 using testsupport::WriteFile;
+
+constexpr const char* kSomeKey = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
 
 // Runs UpdateVersion in process with PATH holding only `bin`, the clock at 2024-05-17 09:03:41
 // UTC and the local time zone `tz`; returns the status it ended with.
@@ -32,10 +35,12 @@ class UpdateInProcessTest : public ::testing::Test {
     free(cwd);
     ASSERT_EQ(chdir(work_.path().c_str()), 0);
     setenv("PATH", bin_.path().c_str(), 1);
+    setenv("LUMETRACTL_UPDATE_PUBLIC_KEY", kSomeKey, 1);  // whatever the build carries
   }
   void TearDown() override {
     (void)!chdir(old_cwd_.c_str());
     setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
     if (old_tz_) {
       setenv("TZ", old_tz_->c_str(), 1);
     } else {
@@ -105,11 +110,44 @@ TEST(UpdateSettingsTest, DefaultsPointAtTheReleaseBucket) {
   setenv("LUMETRACTL_UPDATE_URL", "http://127.0.0.1:8080/x/install.sh", 1);
   EXPECT_EQ(InstallScriptUrl(), "http://127.0.0.1:8080/x/install.sh");
   unsetenv("LUMETRACTL_UPDATE_URL");
+}
 
+TEST(UpdateSettingsTest, ReleaseKeyComesFromTheBuildOrTheTestOverride) {
   unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
-  Result<std::string> key = ReleasePublicKey();
-  ASSERT_TRUE(key.ok());
-  EXPECT_EQ(key->size(), 32u);
+  Result<std::string> built_in = ReleasePublicKey();
+  if (*kBuiltInReleaseKey == '\0') {
+    ASSERT_FALSE(built_in.ok());
+    EXPECT_EQ(built_in.error().message(),
+              "this build has no release key and cannot verify updates");
+  } else {
+    ASSERT_TRUE(built_in.ok()) << built_in.error().message();
+    EXPECT_EQ(built_in->size(), 32u);
+  }
+
+  struct Case {
+    const char* text;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {kSomeKey, nullptr},
+      {" 11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\n", nullptr},
+      {"11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHUR", "the public key is not valid base64"},
+      {"AAAA", "the public key is 3 bytes long, not 32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    setenv("LUMETRACTL_UPDATE_PUBLIC_KEY", c.text, 1);
+    Result<std::string> key = ReleasePublicKey();
+    if (c.error == nullptr) {
+      ASSERT_TRUE(key.ok()) << key.error().message();
+      EXPECT_EQ(key->size(), 32u);
+      EXPECT_EQ(static_cast<unsigned char>((*key)[0]), 0xd7);
+    } else {
+      ASSERT_FALSE(key.ok());
+      EXPECT_EQ(key.error().message(), c.error);
+    }
+  }
+  unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
 }
 
 }  // namespace
