@@ -155,7 +155,7 @@ class FaultFinder : public nlohmann::json_sax<Json> {
   bool boolean(bool) override { return true; }
   bool number_integer(number_integer_t) override { return true; }
   bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t value, const string_t& text) override {
+  bool number_float(number_float_t value, const string_t&) override {
     if (std::isfinite(value)) return true;
     error_ = "number out of range";  // the number's text is not repeated (see Describe)
     return false;
