@@ -1,0 +1,108 @@
+// The account-file reader and the migration of earlier layouts, over damaged files: no crash, no
+// account lost, every account has an auth ID after the migration, and no message shows the
+// stored token.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "config/account_layouts.h"
+#include "config/migration.h"
+#include "config/store.h"
+#include "fuzz_input.h"
+#include "json/decode.h"
+
+namespace {
+
+using lumetra::fuzz::FuzzInput;
+namespace config = lumetra::config;
+
+// The seeds' tokens start like a real token; mutated files keep the marker.
+constexpr std::string_view kTokenMarker = "eyJ";
+
+std::string& ConfigDir() {
+  static std::string dir;
+  return dir;
+}
+
+void WriteFile(const std::string& path, std::string_view content) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+bool ShowsToken(std::string_view text) {
+  return lumetra::fuzz::Checks("secrets") && text.find(kTokenMarker) != std::string_view::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/fuzz-config-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  ConfigDir() = pattern + "/";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const std::uint8_t choice = input.Byte();
+  const std::string account_content(input.Piece());
+  const std::string version_content(input.Rest());
+  const std::string& dir = ConfigDir();
+  const std::string account_path = config::AccountFilePath(dir);
+  const std::string version_path = config::VersionFilePath(dir);
+  WriteFile(account_path, account_content);
+  if (choice & 1) {
+    WriteFile(version_path, version_content);
+  } else {
+    unlink(version_path.c_str());
+  }
+
+  (void)config::RecogniseLayout(account_content);
+  (void)config::getCurrentVersion(dir);
+  const std::size_t accounts_before = config::ReadAccounts(dir).size();
+
+  std::ostringstream out, err;
+  std::istringstream in;
+  lumetra::Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  lumetra::MaybeError migrated = config::UpdateConfigStructure(ctx);
+  FUZZ_CHECK(!ShowsToken(out.str()) && !ShowsToken(err.str()));
+  if (migrated) {
+    FUZZ_CHECK(!ShowsToken(migrated->message()));
+  }
+
+  const std::vector<config::Configuration> after = config::ReadAccounts(dir);
+  if (accounts_before > 0) FUZZ_CHECK(after.size() == accounts_before);
+  if (!migrated) {
+    for (const config::Configuration& account : after) FUZZ_CHECK(!account.auth_id.empty());
+  }
+  const bool blank = account_content.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (!blank && !lumetra::json::DecodeList<config::Configuration>(
+                    account_content, config::Configuration::kTypeName)) {
+    // An account file that cannot be read as a list of accounts is never overwritten.
+    FUZZ_CHECK(ReadFile(account_path) == account_content);
+  }
+
+  if (!after.empty()) {
+    lumetra::Result<config::Configuration> active = config::CheckConfigIsList(dir);
+    FUZZ_CHECK(active.ok());
+    config::LoadConfig(ctx);
+    FUZZ_CHECK(!ShowsToken(out.str()) && !ShowsToken(err.str()));
+  }
+  return 0;
+}
