@@ -1,5 +1,6 @@
-// The result printer and the column aligner. Platform text in table cells reaches the terminal
-// escaped: a table holds no control character but its line breaks, and one line per row.
+// The result printer, the column aligner and the page browser. Platform text in table cells
+// reaches the terminal escaped: a table holds no control character but its line breaks, and one
+// line per row. The page browser survives any page numbers and any answers from the platform.
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "fuzz_input.h"
 #include "json/parse.h"
 #include "output/aligner.h"
+#include "output/pagination.h"
 #include "output/printer.h"
 
 namespace {
@@ -50,7 +52,8 @@ void PrintTable(std::uint8_t choice, std::string_view text) {
       if (item.is_object()) add_row(item);
     }
   }
-  // Every key is a column, titled by the key itself; every other column has a placeholder.
+  // Every key is a column (titles are the program's own: C0, C1, ...); every other column has a
+  // placeholder.
   std::set<std::string> keys;
   for (const output::Value& row : rows) {
     for (const auto& [key, cell] : row) keys.insert(key);
@@ -58,7 +61,7 @@ void PrintTable(std::uint8_t choice, std::string_view text) {
   output::Headers headers, placeholders;
   bool with_placeholder = (choice & 4) != 0;
   for (const std::string& key : keys) {
-    headers.push_back({{key, key}});
+    headers.push_back({{key, "C" + std::to_string(headers.size())}});
     if (with_placeholder) placeholders.push_back({{key, "n/a"}});
     with_placeholder = !with_placeholder;
   }
@@ -85,12 +88,30 @@ void PrintTable(std::uint8_t choice, std::string_view text) {
   }
 }
 
+// Browses pages from typed answers; the platform's flags (first, last) come from the input too,
+// as a hostile platform may send any.
+void Paginate(FuzzInput& input) {
+  const std::int64_t initial_page = input.Int64();
+  const std::int64_t size = input.Int64();
+  const std::int64_t total_pages = input.Int64();
+  const std::uint64_t flags = static_cast<std::uint64_t>(input.Int64());
+  std::istringstream in{std::string(input.Rest())};
+  std::ostringstream out, err;
+  lumetra::Context ctx{out, err, in, false, "/nonexistent/", {}, {}, {}, {}};
+  int call = 0;
+  (void)output::PaginatePages(ctx, initial_page, size, [&](std::int64_t, std::int64_t) {
+    const int bit = (call++ % 32) * 2;
+    return output::PaginationResult{total_pages, ((flags >> bit) & 1) != 0,
+                                    ((flags >> (bit + 1)) & 1) != 0};
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const std::uint8_t choice = input.Byte();
-  switch (choice % 4) {
+  switch (choice % 5) {
     case 0: {
       const std::size_t padding = input.Byte() % 8;
       const std::string_view text = input.Rest();
@@ -110,11 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       break;
     }
-    default: {
+    case 3: {
       const std::int64_t millis = input.Int64();
       (void)output::ConvertEpochToDateFormated(millis, input.Rest());
       break;
     }
+    default:
+      if (lumetra::fuzz::Checks("paging")) Paginate(input);
+      break;
   }
   return 0;
 }
