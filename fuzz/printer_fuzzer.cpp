@@ -116,8 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t padding = input.Byte() % 8;
       const std::string_view text = input.Rest();
       const std::string aligned = output::AlignColumns(text, padding);
-      FUZZ_CHECK(LineCount(aligned) == LineCount(text));
-      FUZZ_CHECK(aligned.size() >= text.size() - std::count(text.begin(), text.end(), '\t'));
+      // A form feed ends a line too (written as a line break); a vertical tab ends a cell.
+      const auto count = [&text](char c) { return std::count(text.begin(), text.end(), c); };
+      FUZZ_CHECK(LineCount(aligned) == LineCount(text) + count('\f'));
+      FUZZ_CHECK(aligned.size() >= text.size() - count('\t') - count('\v'));
       break;
     }
     case 1:
