@@ -121,7 +121,7 @@ const Decoder kDecoders[] = {
       Decode<lumetra::licenses::LicenseResponse>(body, [](const auto& licenses) {
         Print(lumetra::licenses::RealmHeaders(licenses.plan_name),
               lumetra::licenses::RealmRow("realm", licenses));
-        (void)lumetra::licenses::ModelBit(licenses.plan_name);
+        (void)lumetra::licenses::FindPlan(licenses.plan_name);
       });
     },
     [](std::string_view body) {
