@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "sim/tls_cert.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
-#include "support/tls_cert.h"
 
 namespace {
 
@@ -396,7 +396,7 @@ class RawTlsListener {
     close(connection);
   }
 
-  testsupport::SelfSignedCertificate certificate_;
+  lumetra::sim::SelfSignedCertificate certificate_;
   SSL_CTX* context_ = nullptr;
   int listener_ = -1;
   int port_ = 0;
