@@ -7,6 +7,7 @@
 #include "output/printer.h"
 #include "platform/request.h"
 #include "util/run_ended.h"
+#include "util/strings.h"
 
 namespace lumetra::apimgmt {
 void ApiCredential::Decode(json::RecordReader& reader) {
@@ -49,9 +50,11 @@ void CreateApiCredentials(Context& ctx, const std::string& username, const std::
     return;
   }
   ctx.out << "\n";
-  std::string lines = "Username:\t" + credential->username + "\n" + "CreatedAt:\t" +
-                      credential->creation_date + "\n" + "ApiUrl:\t" + credential->apiv1url + "\n" +
-                      "Apikey:\t" + credential->apikey + "\n" +
+  // Platform text: its control characters (tab and line break included) are shown as escapes.
+  std::string lines = "Username:\t" + util::EscapeControls(credential->username) + "\n" +
+                      "CreatedAt:\t" + util::EscapeControls(credential->creation_date) + "\n" +
+                      "ApiUrl:\t" + util::EscapeControls(credential->apiv1url) + "\n" +
+                      "Apikey:\t" + util::EscapeControls(credential->apikey) + "\n" +
                       "\nSAVE YOUR API KEY, YOU WON'T BE ABLE TO SEE IT AGAIN!\n";
   ctx.out << output::AlignColumns(lines, 2);
   ctx.out.flush();

@@ -8,6 +8,7 @@
 #include "output/json_writer.h"
 #include "platform/request.h"
 #include "util/run_ended.h"
+#include "util/strings.h"
 
 namespace lumetra::deployments {
 namespace {
@@ -38,9 +39,13 @@ void ConfigurationSizeElement::Decode(json::RecordReader& reader) {
 std::string ValidationFindingsText(const ValidationResponse& response) {
   std::string text = "Pipeline Validation Failed:\n";
   for (const Analysis& finding : response.analysis) {
-    text += "• " + finding.code + ": " + finding.message + "\n";
+    // Platform text: its control characters are shown as escapes, never sent to the terminal.
+    text += "• " + util::EscapeControls(finding.code) + ": " +
+            util::EscapeControls(finding.message) + "\n";
     for (const ErrorDetail& detail : finding.details) {
-      if (detail.level == "ERROR") text += "  - " + detail.code + ": " + detail.message + "\n";
+      if (detail.level != "ERROR") continue;
+      text += "  - " + util::EscapeControls(detail.code) + ": " +
+              util::EscapeControls(detail.message) + "\n";
     }
   }
   return text;

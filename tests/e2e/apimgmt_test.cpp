@@ -30,6 +30,21 @@ class ApiMgmtTest : public ::testing::Test {
   FakePlatform platform_;
 };
 
+TEST_F(ApiMgmtTest, CreatedCredentialShowsPlatformControlCharactersAsEscapes) {
+  platform_.On("POST", kCredentialsPath,
+               FakeResponse{201, R"({"username":"s\u001b[2Jvc","apikey":"k\tey",)"
+                                 R"("creationDate":"2024\r01","apiv1url":"https://api/x\n"})"});
+  auto result = Run({"create", "amc", "-u", "svc", "--password", "secret1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "\n"
+            "Username:   s\\x1b[2Jvc\n"
+            "CreatedAt:  2024\\r01\n"
+            "ApiUrl:     https://api/x\\n\n"
+            "Apikey:     k\\tey\n"
+            "\nSAVE YOUR API KEY, YOU WON'T BE ABLE TO SEE IT AGAIN!\n");
+}
+
 TEST_F(ApiMgmtTest, CreateSendsTrimmedValuesAndShowsTheKeyOnce) {
   const std::string key = "k3y-Secret-Value";
   platform_.On("POST", kCredentialsPath,

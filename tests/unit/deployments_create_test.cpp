@@ -212,6 +212,17 @@ TEST_F(CreateDeploymentTest, PreDeployFindingsShowOnlyErrorDetails) {
   EXPECT_EQ(Sent().size(), 1u);
 }
 
+TEST_F(CreateDeploymentTest, PreDeployFindingsNeverSendControlCharactersToTheTerminal) {
+  transport_.On("GET", kCheck, HttpResponse{200, R"({"hasAnalysis": true, "analysis": [
+      {"code": "E1\u001b]0;owned\u0007", "message": "a\rforged", "details": [
+          {"level": "ERROR", "code": "D1\t", "message": "x\u009b2J\ny"}]}]})"});
+  EXPECT_EQ(Create(Defaults()), 1);
+  EXPECT_EQ(Out(),
+            "Pipeline Validation Failed:\n"
+            "• E1\\x1b]0;owned\\a: a\\rforged\n"
+            "  - D1\\t: x\\u009b2J\\ny\n");
+}
+
 TEST_F(CreateDeploymentTest, EachStepEndsWithItsStatus) {
   const HttpResponse failure{500, R"({"message": "platform says no"})"};
   struct Case {
