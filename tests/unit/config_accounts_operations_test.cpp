@@ -41,10 +41,7 @@ struct AccountsFixture {
   std::ostringstream out, err;
   std::istringstream in;
   FakeTransport transport;
-  Context ctx{
-      out, err, in, false, root.path() + "/", {}, nullptr, nullptr, [this]() -> HttpTransport& {
-        return transport;
-      }};
+  Context ctx = Context(out, err, in).WithConfigDir(root.path() + "/").WithTransport(transport);
 
   void Store(const std::vector<Configuration>& accounts) {
     ASSERT_FALSE(WriteAccounts(ctx.config_dir, accounts));
@@ -284,7 +281,7 @@ TEST(UpdateContext, AnAccountSwitchDuringTheRequestIsNotOverwritten) {
   f.transport.answer = HttpResponse{200, R"([{"name":"new"}])"};
   f.transport.on_send = [&f] {
     std::ostringstream ignored;
-    Context other{ignored, ignored, f.in, false, f.ctx.config_dir, {}, nullptr, nullptr, nullptr};
+    Context other = Context(ignored, ignored, f.in).WithConfigDir(f.ctx.config_dir);
     SetAccount(other, "b");
   };
   MaybeError error = UpdateContext(f.ctx);

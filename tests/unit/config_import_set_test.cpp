@@ -34,15 +34,8 @@ struct ImportFixture {
   std::istringstream in;
   FakeTransport transport;
   ConfigKeys keys = testsupport::NewConfigKeys();
-  Context ctx{out,
-              err,
-              in,
-              false,
-              root.path() + "/a/b/cfg/",
-              {},
-              nullptr,
-              nullptr,
-              [this]() -> HttpTransport& { return transport; }};
+  Context ctx =
+      Context(out, err, in).WithConfigDir(root.path() + "/a/b/cfg/").WithTransport(transport);
 
   // Writes an encrypted file for `fields` and returns its path.
   std::string File(const PlaintextFields& fields, const std::string& name = "conf.json") {

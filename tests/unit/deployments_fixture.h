@@ -109,9 +109,8 @@ class DeploymentsTest : public ::testing::Test {
   std::chrono::system_clock::time_point clock_ =
       std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
   std::vector<std::chrono::milliseconds> sleeps_;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 }  // namespace lumetra::deployments::testing

@@ -68,9 +68,8 @@ class OperationsTest : public ::testing::Test {
   std::ostringstream out_, err_;
   std::istringstream in_;
   int clock_reads_ = 0;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 TEST_F(OperationsTest, CreationTimeComesFromTheContextClock) {

@@ -64,9 +64,8 @@ class RequestLayerTest : public ::testing::Test {
   ScriptedTransport transport_;
   std::ostringstream out_, err_;
   std::istringstream in_;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {

@@ -48,9 +48,8 @@ class GetRealmTest : public ::testing::Test {
   OneAnswerTransport transport_;
   std::ostringstream out_, err_;
   std::istringstream in_;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 TEST_F(GetRealmTest, TableWithPlaceholderAndZeroLicence) {
