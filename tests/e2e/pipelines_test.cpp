@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,18 +55,7 @@ const std::string kListTable =
     Line({"orders", "id-1", "3.12", "sales", "false"}, kListWidths) +
     Line({"billing", "id-2", "1.0", "-", "true"}, kListWidths);
 
-class PipelinesTest : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) const {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class PipelinesTest : public testsupport::FakePlatformTest {};
 
 // ---- listing ----
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,18 +25,7 @@ std::string Line(const std::string& id, const std::string& name, std::size_t wid
   return id + std::string(width - id.size(), ' ') + name + "\n";
 }
 
-class ProjectsTest : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) const {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class ProjectsTest : public testsupport::FakePlatformTest {};
 
 const std::string kMixedProjects =
     R"([{"id":1000000,"name":1.5},{"id":1e21,"name":1e-7},{"id":true,"name":false},)"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -13,17 +14,7 @@ using testsupport::RunResult;
 
 constexpr const char* kRealmPath = "/design/realms/realm-a";
 
-class RealmTest : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class RealmTest : public testsupport::FakePlatformTest {};
 
 TEST_F(RealmTest, TableAndAlias) {
   platform_.On("GET", kRealmPath,
