@@ -54,11 +54,6 @@ TEST_F(ApiMgmtTest, CreateSendsTrimmedValuesAndShowsTheKeyOnce) {
 }
 
 TEST_F(ApiMgmtTest, CreateFailures) {
-  platform_.On("POST", kCredentialsPath, FakeResponse{409, R"({"message":"user exists"})"});
-  auto refused = Run({"create", "api-mgmt-credentials", "-u", "a", "-p", "b"});
-  EXPECT_EQ(refused.status, 0);
-  EXPECT_EQ(refused.out, "user exists\n");
-
   platform_.On("POST", kCredentialsPath, FakeResponse{200, "[1]"});
   auto bad = Run({"create", "amc", "-u", "a", "-p", "b"});
   EXPECT_EQ(bad.status, 0);

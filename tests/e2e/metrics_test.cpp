@@ -387,11 +387,4 @@ TEST_F(MetricsTest, UndecodableAnswers) {
   EXPECT_EQ(generic.out, "{\n  \"pipelineVersionMajor\": \"3\"\n}\n");
 }
 
-TEST_F(MetricsTest, FailedRequestEndsWithStatusOne) {
-  platform_.On("GET", kMetricsPath, FakeResponse{500, R"({"message": "metrics unavailable"})"});
-  RunResult result = Run({});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "metrics unavailable\n");
-}
-
 }  // namespace

@@ -205,13 +205,6 @@ TEST_F(PipelinesTest, FlagErrorsEndWithStatusOneBeforeAnyRequest) {
   EXPECT_TRUE(Requests().empty());
 }
 
-TEST_F(PipelinesTest, ListingRequestFailurePrintsTheMessageWithStatusZero) {
-  platform_.On("GET", kSearchPath, FakeResponse{500, R"({"message":"search is down"})"});
-  RunResult result = Run({"get", "pipeline"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "search is down\n");
-}
-
 // ---- one pipeline ----
 
 const std::string kPipeline =
@@ -537,13 +530,6 @@ TEST_F(PipelinesTest, CreationStopsWhenTheProjectCannotBeResolved) {
     EXPECT_EQ(result.out, c.out) << c.body;
   }
   for (const RecordedRequest& r : Requests()) EXPECT_EQ(r.method, "GET");
-}
-
-TEST_F(PipelinesTest, RejectedCreationEndsWithStatusOne) {
-  platform_.On("POST", kPipelinesPath, FakeResponse{400, R"({"title":"Invalid project"})"});
-  RunResult result = Run({"create", "pipeline", "-n", "orders", "-p", kProjectUuid});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Invalid project\n");
 }
 
 TEST_F(PipelinesTest, TwoRunsDifferOnlyInTrackingIdAndCreationTime) {

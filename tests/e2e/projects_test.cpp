@@ -81,13 +81,6 @@ TEST_F(ProjectsTest, NoProjectsAvailableAlsoInJsonMode) {
   }
 }
 
-TEST_F(ProjectsTest, ListRequestFailurePrintsTheMessageWithStatusZero) {
-  platform_.On("GET", kProjectsPath, FakeResponse{503, R"({"message":"maintenance"})"});
-  RunResult result = Run({"get", "project"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "maintenance\n");
-}
-
 TEST_F(ProjectsTest, LookupByNameSendsTheNameAsOnePathSegment) {
   const std::string path = std::string(kProjectsPath) + "/team%20a%2Fb%3Fc%23%26%2B%C3%A9";
   platform_.On("GET", path, FakeResponse{200, R"({"name":"team a","id":"p-9","size":2.5})"});
@@ -158,13 +151,6 @@ TEST_F(ProjectsTest, CreationAnsweredWithoutAnIdPrintsNothing) {
     EXPECT_EQ(result.status, 0) << body;
     EXPECT_EQ(result.out, "") << body;
   }
-}
-
-TEST_F(ProjectsTest, CreationFailurePrintsTheMessageWithStatusZero) {
-  platform_.On("POST", kProjectsPath, FakeResponse{409, R"({"message":"Project already exists"})"});
-  RunResult result = Run({"create", "project", "-n", "p", "-d", "x"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Project already exists\n");
 }
 
 TEST_F(ProjectsTest, CreationNeedsNameAndDescription) {

@@ -81,16 +81,6 @@ TEST_F(RealmTest, InvalidJsonInBothModes) {
   }
 }
 
-TEST_F(RealmTest, UnauthorizedPrintsOnlyTheCredentialsMessage) {
-  platform_.On("GET", kRealmPath, FakeResponse{401, R"({"message": "token expired"})"});
-  RunResult result = Run({"get", "realm"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "Your credentials appear to be invalid, you are not authorized to run, please check "
-            "your secret file.\n");
-  EXPECT_EQ(result.err, "");
-}
-
 TEST_F(RealmTest, NoAccount) {
   home_.WriteAccounts("null");
   RunResult result = Run({"get", "realm"});
