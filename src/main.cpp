@@ -19,20 +19,15 @@ int main(int argc, char** argv) {
 
   // The transport (and libcurl behind it) comes to life only when a command first needs it.
   std::unique_ptr<lumetra::HttpTransport> transport;
-  lumetra::Context ctx{
-      std::cout,
-      std::cerr,
-      std::cin,
-      isatty(STDOUT_FILENO) == 1,
-      std::move(config_dir),
-      {},
-      [] { return std::chrono::system_clock::now(); },
-      [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
-      [&transport]() -> lumetra::HttpTransport& {
+  lumetra::Context ctx(std::cout, std::cerr, std::cin);
+  ctx.WithTerminal(isatty(STDOUT_FILENO) == 1)
+      .WithConfigDir(std::move(config_dir))
+      .WithClock([] { return std::chrono::system_clock::now(); })
+      .WithSleep([](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); })
+      .WithHttp([&transport]() -> lumetra::HttpTransport& {
         if (!transport) transport = lumetra::platform::NewRunTransport(std::cerr);
         return *transport;
-      },
-  };
+      });
 
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = 0;

@@ -39,10 +39,7 @@ void CreateApiCredentials(Context& ctx, const std::string& username, const std::
             platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials"}),
             {{"environment", "prod"}},
             output::WriteJson(body, output::JsonLayout::kCompact)});
-  if (!answer) {
-    ctx.out << answer.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, answer, 0);
   Result<ApiCredential> credential =
       json::DecodeRecord<ApiCredential>(*answer, ApiCredential::kTypeName);
   if (!credential) {
@@ -66,10 +63,7 @@ std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::strin
       ctx, {"GET",
             platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials"}),
             {{"environment", "prod"}, {"page", std::to_string(page)}, {"search", search}}});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, body, 1);
   Result<ApiCredentialsContent> listing =
       json::DecodeRecord<ApiCredentialsContent>(*body, ApiCredentialsContent::kTypeName);
   if (!listing) {
@@ -82,10 +76,7 @@ std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::strin
   }
   if (as_json) {
     Result<json::Json> generic = json::ParseGeneric(*body);
-    if (!generic) {
-      ctx.out << "Error unmarshaling json: " << generic.error().message() << "\n";
-      EndRun(1);
-    }
+    OrEnd(ctx, generic, "Error unmarshaling json: ", 1);
     (void)output::PrintJson(ctx.out, *generic);
   } else {
     output::Values rows;
@@ -104,10 +95,7 @@ void DeleteCredential(Context& ctx, const std::string& username) {
       {"DELETE",
        platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials", username}),
        {{"environment", "prod"}}});
-  if (!answer) {
-    ctx.out << answer.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, answer, 0);
   ctx.out << "User: " << username << " deleted";
 }
 
@@ -116,10 +104,7 @@ void GetApiUrl(Context& ctx, bool as_json) {
       platform::Send(ctx, {"GET",
                            platform::DesignPath(ctx.credentials.realm, {"api-management", "url"}),
                            {{"environment", "prod"}}});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, body, 0);
   Result<ApiUrl> decoded = json::DecodeRecord<ApiUrl>(*body, ApiUrl::kTypeName);
   if (!decoded) {
     ctx.out << "Error unmarshalling json: " << decoded.error().message() << "\n";

@@ -19,18 +19,9 @@ CommandPtr NewGetDeploymentHistoryCommand(Context& ctx) {
     const std::string& name = run.GetString("name");
     const std::int64_t major_version = run.GetInt("majorversion");
     const std::int64_t page = run.GetInt("page");
-    if (name.empty()) {
-      ctx.out << "Name pipeline is required\n";
-      EndRun(0);
-    }
-    if (major_version == 0) {
-      ctx.out << "Major version is required\n";
-      EndRun(0);
-    }
-    if (page < 1) {
-      ctx.out << "Page must be greater than 0\n";
-      EndRun(0);
-    }
+    if (name.empty()) EndWith(ctx, "Name pipeline is required", 0);
+    if (major_version == 0) EndWith(ctx, "Major version is required", 0);
+    if (page < 1) EndWith(ctx, "Page must be greater than 0", 0);
     deployments::GetHistoryDeployment(ctx, name, major_version, page, run.GetInt("size"),
                                       run.GetBool("output"));
   });

@@ -25,9 +25,7 @@ void UpdateLayout(Context& ctx) {
 void RunStartupHook(Context& ctx, const cli::Invocation& run) {
   if (PrintsCompletionScript(run.command())) {
     // The migration's messages go to standard error so the generated script stays intact.
-    Context quiet{ctx.err,        ctx.err,         ctx.in,  ctx.stdout_is_terminal,
-                  ctx.config_dir, ctx.credentials, ctx.now, ctx.sleep,
-                  ctx.http};
+    Context quiet = ctx.WithOutput(ctx.err);
     UpdateLayout(quiet);
   } else {
     UpdateLayout(ctx);

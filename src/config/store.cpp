@@ -162,9 +162,7 @@ Result<Configuration> CheckConfigIsList(const std::string& config_dir) {
 
 void CheckIfConfigExists(Context& ctx) {
   Result<Configuration> active = CheckConfigIsList(ctx.config_dir);
-  if (active) return;
-  ctx.out << active.error().message() << "\n";
-  EndRun(1);
+  OrEnd(ctx, active, 1);
 }
 
 void LoadConfig(Context& ctx) {

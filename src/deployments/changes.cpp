@@ -8,15 +8,6 @@
 #include "util/run_ended.h"
 
 namespace lumetra::deployments {
-namespace {
-
-[[noreturn]] void Fail(Context& ctx, const std::string& message, int status) {
-  ctx.out << message << "\n";
-  EndRun(status);
-}
-
-}  // namespace
-
 void DeleteDeployment(Context& ctx, const std::string& realm, const std::string& environment,
                       const std::string& deployment_id) {
   const std::string& chosen = realm.empty() ? ctx.credentials.realm : realm;
@@ -24,7 +15,7 @@ void DeleteDeployment(Context& ctx, const std::string& realm, const std::string&
       platform::Send(ctx, {"DELETE",
                            platform::RuntimePath(chosen, {"deployments", deployment_id}),
                            {{"environment", environment}}});
-  if (!body) Fail(ctx, body.error().message(), 0);
+  OrEnd(ctx, body, 0);
   // The answer lists deployments; nothing of it is shown.
   (void)json::DecodeList<DeploymentElement>(*body, DeploymentElement::kTypeName);
   ctx.out << "Deployment deleted\n";
@@ -37,10 +28,10 @@ void RollbackDeployment(Context& ctx, const std::string& deployment_id,
       platform::Send(ctx, {"GET",
                            platform::RuntimePath(realm, {"deployments", deployment_id}),
                            {{"environment", environment}}});
-  if (!body) Fail(ctx, body.error().message(), 1);
+  OrEnd(ctx, body, 1);
   Result<DeploymentElement> deployment =
       json::DecodeRecord<DeploymentElement>(*body, DeploymentElement::kTypeName);
-  if (!deployment) Fail(ctx, deployment.error().message(), 1);
+  OrEnd(ctx, deployment, 1);
 
   Result<std::string> rollback = platform::Send(
       ctx, {"PATCH",
@@ -49,7 +40,7 @@ void RollbackDeployment(Context& ctx, const std::string& deployment_id,
              {"pipelineMajorVersion", std::to_string(deployment->pipeline.version_major)},
              {"deploymentId", deployment_id},
              {"environment", environment}}});
-  if (!rollback) Fail(ctx, rollback.error().message(), 1);
+  OrEnd(ctx, rollback, 1);
   ctx.out << (rollback->empty() ? "Rollback successful! Deployment was deleted."
                                 : "Rollback successful!")
           << "\n";
@@ -68,7 +59,7 @@ void RestoreDeployment(Context& ctx, const std::string& history_id,
                            platform::RuntimePath(ctx.credentials.realm, {"revert"}),
                            {{"environment", environment}},
                            RestoreBody(history_id)});
-  if (!body) Fail(ctx, body.error().message(), 0);
+  OrEnd(ctx, body, 0);
   if (!body->empty()) ctx.out << "Restore successful!\n";
 }
 

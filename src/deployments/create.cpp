@@ -11,15 +11,6 @@
 #include "util/strings.h"
 
 namespace lumetra::deployments {
-namespace {
-
-[[noreturn]] void Fail(Context& ctx, const std::string& message, int status) {
-  ctx.out << message << "\n";
-  EndRun(status);
-}
-
-}  // namespace
-
 void ErrorDetail::Decode(json::RecordReader& reader) {
   reader.Field("level", level).Field("code", code).Field("message", message);
 }
@@ -108,7 +99,7 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
       ctx, {"GET",
             platform::DesignPath(realm, {"pipelines", pipeline, "check"}),
             {{"environment", environment}, {"context", "deploy"}}});
-  if (!validation) Fail(ctx, validation.error().message(), 1);
+  OrEnd(ctx, validation, 1);
   if (validation->has_analysis) {
     ctx.out << ValidationFindingsText(*validation);
     EndRun(1);
@@ -118,7 +109,7 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
       ctx, {"GET",
             platform::DesignPath(realm, {"pipelines", pipeline, "configurations", "environment"}),
             {{"environment", environment}}});
-  if (!sizes) Fail(ctx, sizes.error().message(), 0);
+  OrEnd(ctx, sizes, 0);
   const std::string runtime_configuration_id =
       RuntimeConfigurationId(DecodeConfigurationSizes(*sizes), options.size);
 
@@ -130,14 +121,14 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
             platform::DesignPath(realm, {"pipelines", pipeline, "configurations", "replicas"}),
             {{"environment", environment}},
             ReplicaSettingsBody(options.replicas, options.min_replicas, options.max_replicas)});
-  if (!replicas) Fail(ctx, replicas.error().message(), 1);
+  OrEnd(ctx, replicas, 1);
 
   Result<std::string> consumers_answer = platform::Send(
       ctx, {"PUT",
             platform::DesignPath(
                 realm, {"pipelines", pipeline, "configurations", "actualConsumers", consumers}),
             {{"environment", environment}}});
-  if (!consumers_answer) Fail(ctx, consumers_answer.error().message(), 0);
+  OrEnd(ctx, consumers_answer, 0);
 
   Result<std::string> deployed = platform::Send(
       ctx, {"POST",
@@ -146,10 +137,9 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
             DeployBody(options.pipeline_id, runtime_configuration_id, options.instance_name)});
   if (!deployed) {
     if (deployed.error().Is(ErrorKind::kDeployingToController)) {
-      ctx.out << deployed.error().message() << ":\n- Retry using the `--redeploy` flag\n";
-      EndRun(1);
+      EndWith(ctx, deployed.error().message() + ":\n- Retry using the `--redeploy` flag", 1);
     }
-    Fail(ctx, deployed.error().message(), 1);
+    EndWith(ctx, deployed.error().message(), 1);
   }
 
   DeploymentElement deployment;
@@ -162,9 +152,10 @@ void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
   if (deployment.id.empty()) {
     // Polling without an ID would list the whole environment and judge its last deployment,
     // which may be another one: never report that as this deployment's outcome.
-    Fail(ctx,
-         "Deployment created, but the platform's answer does not name its ID: cannot wait for it",
-         1);
+    EndWith(
+        ctx,
+        "Deployment created, but the platform's answer does not name its ID: cannot wait for it",
+        1);
   }
   WaitForDeployment(ctx, options.realm, options.environment, deployment.id);
 }

@@ -101,17 +101,11 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
              {"pipelineMajorVersion", std::to_string(major_version)},
              {"environment", "prod"},
              {"size", std::to_string(size)}}});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, body, 0);
 
   if (as_json) {
     Result<json::Json> answer = json::ParseGeneric(*body);
-    if (!answer) {
-      ctx.out << "Error unmarshaling deployment history: " << answer.error().message() << "\n";
-      EndRun(1);
-    }
+    OrEnd(ctx, answer, "Error unmarshaling deployment history: ", 1);
     (void)output::PrintJson(ctx.out, *answer);
     return;
   }
@@ -119,10 +113,7 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
   HistoryElement history;
   (void)json::DecodeRecordPartial(*body, HistoryElement::kTypeName, history);
   std::string().swap(*body);  // the records hold all that is shown
-  if (history.total_elements == 0) {
-    ctx.out << "No resources found.\n";
-    EndRun(0);
-  }
+  if (history.total_elements == 0) EndWith(ctx, "No resources found.", 0);
   ctx.out << "Page: " << page << "\n"
           << "Size: " << size << "\n"
           << "Total element: " << history.total_elements << "\n"

@@ -106,14 +106,8 @@ ListingResult PrintDeploymentList(Context& ctx, std::string body, bool as_json) 
         printer.Clear();
         table = output::Table(DeploymentHeaders(), {});
       });
-  if (error) {
-    ctx.out << "Error parsing response: " << error->message() << "\n";
-    EndRun(1);
-  }
-  if (!any) {
-    ctx.out << "No resources found.\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, error, "Error parsing response: ", 1);
+  if (!any) EndWith(ctx, "No resources found.", 0);
   std::string().swap(body);  // the answer is no longer needed while the output is written
   if (as_json) {
     (void)printer.Print(ctx.out);
@@ -136,16 +130,10 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
   if (!deployment_id.empty()) {
     Result<std::string> body = platform::Send(
         ctx, {"GET", platform::RuntimePath(chosen, {"deployments", deployment_id}), pairs});
-    if (!body) {
-      ctx.out << "Error fetching deployment: " << body.error().message() << "\n";
-      EndRun(1);
-    }
+    OrEnd(ctx, body, "Error fetching deployment: ", 1);
     Result<DeploymentElement> deployment =
         json::DecodeRecord<DeploymentElement>(*body, DeploymentElement::kTypeName);
-    if (!deployment) {
-      ctx.out << "Error parsing response: " << deployment.error().message() << "\n";
-      EndRun(1);
-    }
+    OrEnd(ctx, deployment, "Error parsing response: ", 1);
     return formatAndPrintDeployments(ctx, Deployment{*deployment}, as_json);
   }
 
@@ -154,10 +142,7 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
   if (!status_key.empty()) pairs.emplace_back("status", status_key);
   Result<std::string> body =
       platform::Send(ctx, {"GET", platform::RuntimePath(chosen, {"deployments"}), pairs});
-  if (!body) {
-    ctx.out << "Error fetching deployments: " << body.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, body, "Error fetching deployments: ", 1);
   return PrintDeploymentList(ctx, std::move(body).value(), as_json);
 }
 

@@ -7,15 +7,6 @@
 #include "util/strings.h"
 
 namespace lumetra::deployments {
-namespace {
-
-[[noreturn]] void Fail(Context& ctx, const std::string& message) {
-  ctx.out << message << "\n";
-  EndRun(1);
-}
-
-}  // namespace
-
 Result<std::int64_t> ParseReplicaCount(const std::string& flag, const std::string& text) {
   auto rejected = [&](const char* reason) {
     return Error("Error: invalid value " + util::Quote(text) + " for --" + flag + ": " + reason);
@@ -48,19 +39,21 @@ void checkIfReplicasConfigsAreValid(Context& ctx, std::string& replicas,
   if (min_replicas.empty() && max_replicas.empty()) return;
   replicas.clear();
   if (max_replicas.empty())
-    Fail(ctx, "Error: --minReplicas should be defined only with --maxReplicas");
+    EndWith(ctx, "Error: --minReplicas should be defined only with --maxReplicas", 1);
   if (min_replicas.empty())
-    Fail(ctx, "Error: --maxReplicas should be defined only with --minReplicas");
+    EndWith(ctx, "Error: --maxReplicas should be defined only with --minReplicas", 1);
 
   Result<std::int64_t> minimum = ParseReplicaCount("minReplicas", min_replicas);
-  if (!minimum) Fail(ctx, minimum.error().message());
-  if (*minimum < 0) Fail(ctx, "Error: --minReplicas should be at least 0");
+  OrEnd(ctx, minimum, 1);
+  if (*minimum < 0) EndWith(ctx, "Error: --minReplicas should be at least 0", 1);
 
   Result<std::int64_t> maximum = ParseReplicaCount("maxReplicas", max_replicas);
-  if (!maximum) Fail(ctx, maximum.error().message());
+  OrEnd(ctx, maximum, 1);
   // maximum < minimum + 1, written so that a minimum at the top of the range cannot overflow.
-  if (*maximum <= *minimum) Fail(ctx, "Error: --maxReplicas should be at least minReplicas + 1");
-  if (*maximum > 999) Fail(ctx, "Error: --maxReplicas should be at most 999");
+  if (*maximum <= *minimum) {
+    EndWith(ctx, "Error: --maxReplicas should be at least minReplicas + 1", 1);
+  }
+  if (*maximum > 999) EndWith(ctx, "Error: --maxReplicas should be at most 999", 1);
 }
 
 }  // namespace lumetra::deployments

@@ -39,18 +39,11 @@ void WaitForDeployment(Context& ctx, const std::string& realm, const std::string
             << "\n";
     const ListingResult shown =
         GetDeployment(ctx, "", realm, environment, deployment_id, "", "", false);
-    if (shown.label == "Error") {
-      ctx.out << "Aborted: an error in the process and deployment\n";
-      EndRun(0);
-    }
+    if (shown.label == "Error") EndWith(ctx, "Aborted: an error in the process and deployment", 0);
     if (DeploymentComplete(shown.label, shown.available_replicas)) {
-      ctx.out << "Successful deployment\n";
-      EndRun(0);
+      EndWith(ctx, "Successful deployment", 0);
     }
-    if (deadline < ctx.now()) {
-      ctx.out << "Aborted: timeout exceeded\n";
-      EndRun(0);
-    }
+    if (deadline < ctx.now()) EndWith(ctx, "Aborted: timeout exceeded", 0);
     terminal.Flush();
   }
 }

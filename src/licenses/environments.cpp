@@ -22,17 +22,10 @@ void SortEnvironmentNames(std::vector<std::string>& names, std::string_view orde
 std::vector<std::string> GetEnvironments(Context& ctx, std::string_view order) {
   Result<std::string> body =
       platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"environments"})});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, body, 1);
   Result<std::vector<EnvironmentName>> environments =
       json::DecodeList<EnvironmentName>(*body, EnvironmentName::kTypeName);
-  if (!environments) {
-    ctx.out << "Error parsing environments ProjectsResponse: " << environments.error().message()
-            << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, environments, "Error parsing environments ProjectsResponse: ", 1);
   std::vector<std::string> names;
   for (const EnvironmentName& environment : *environments) names.push_back(environment.name);
   SortEnvironmentNames(names, order);

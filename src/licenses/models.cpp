@@ -106,12 +106,11 @@ const Plan* FindPlan(std::string_view plan_name) {
 
 void validateLicenseModel(Context& ctx, const std::string& plan_name) {
   if (FindPlan(plan_name) != nullptr) return;
-  if (plan_name == kConsumptionBasedModel) {
-    ctx.out << "We'll release the consumption-based model report in lumetraCTL soon. Stay tuned!\n";
-  } else {
-    ctx.out << "Please contact Lumetra customer support.\n";
-  }
-  EndRun(0);
+  EndWith(ctx,
+          plan_name == kConsumptionBasedModel
+              ? "We'll release the consumption-based model report in lumetraCTL soon. Stay tuned!"
+              : "Please contact Lumetra customer support.",
+          0);
 }
 
 EnvironmentNameForms formatEnvironmentName(std::string_view environment) {

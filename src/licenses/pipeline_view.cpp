@@ -92,16 +92,10 @@ void GetLicenseByPipeline(Context& ctx, bool as_json) {
   const std::string& realm = ctx.credentials.realm;
   Result<PipelineResponse> deployments = platform::FetchAndParseResponse<PipelineResponse>(
       ctx, {"GET", platform::RuntimePath(realm, {"projects", "deployments", "all"})});
-  if (!deployments) {
-    ctx.out << deployments.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, deployments, 1);
   Result<LicenseResponse> licenses = platform::FetchAndParseResponse<LicenseResponse>(
       ctx, {"GET", platform::RuntimePath(realm, {"info", "license"}), {{"environment", "all"}}});
-  if (!licenses) {
-    ctx.out << licenses.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, licenses, 1);
   validateLicenseModel(ctx, licenses->plan_name);
   const std::vector<std::string> environments = GetEnvironments(ctx, "DESC");
   (void)output::PrintValues(

@@ -94,16 +94,10 @@ void GetLicenseByProject(Context& ctx, bool as_json) {
       ctx, {"GET",
             platform::RuntimePath(ctx.credentials.realm, {"info", "license"}),
             {{"projectsInformation", "true"}, {"environment", "all"}}});
-  if (!projects) {
-    ctx.out << projects.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, projects, 1);
   validateLicenseModel(ctx, projects->plan_name);
   Result<output::Values> rows = ProjectRows(ctx.credentials.realm, *projects);
-  if (!rows) {
-    ctx.out << Error::Wrap("failed to parse response: ", rows.error()).message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, rows, "failed to parse response: ", 1);
   (void)output::PrintValues(ctx.out, ProjectHeaders(projects->plan_name), *rows, {}, as_json);
 }
 

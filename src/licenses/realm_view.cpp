@@ -31,10 +31,7 @@ void GetLicenses(Context& ctx, bool as_json) {
       ctx, {"GET",
             platform::RuntimePath(ctx.credentials.realm, {"info", "license"}),
             {{"environment", "all"}}});
-  if (!licenses) {
-    ctx.out << licenses.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, licenses, 1);
   validateLicenseModel(ctx, licenses->plan_name);
   (void)output::PrintValues(ctx.out, RealmHeaders(licenses->plan_name),
                             RealmRow(ctx.credentials.realm, *licenses), {}, as_json);

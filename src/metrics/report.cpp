@@ -82,16 +82,10 @@ void GetMetrics(Context& ctx, const MetricsQuery& query) {
   }
 
   Result<std::string> body = platform::Send(ctx, MetricsRequest(ctx, query, *window));
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, body, 1);
   if (query.as_json) {
     Result<json::Json> generic = json::ParseGeneric(*body);
-    if (!generic) {
-      ctx.out << "Error parsing JSON: " << generic.error().message() << "\n";
-      EndRun(1);
-    }
+    OrEnd(ctx, generic, "Error parsing JSON: ", 1);
     (void)output::PrintJson(ctx.out, *generic);
     return;
   }

@@ -42,16 +42,10 @@ void CreatePipeline(Context& ctx, const std::string& name, const std::string& de
                     const std::string& project) {
   std::string project_id =
       util::IsValidUuid(project) ? project : projects::GetProjectByName(ctx, project, false, false);
-  if (project_id.empty()) {
-    ctx.out << "Project not found\n";
-    EndRun(0);
-  }
+  if (project_id.empty()) EndWith(ctx, "Project not found", 0);
 
   Result<std::string> tracking_id = util::NewRandomUuid();
-  if (!tracking_id) {
-    ctx.out << tracking_id.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, tracking_id, 1);
 
   auto created_at =
       std::chrono::duration_cast<std::chrono::milliseconds>(ctx.now().time_since_epoch()).count();
@@ -60,16 +54,12 @@ void CreatePipeline(Context& ctx, const std::string& name, const std::string& de
     payload = output::WriteJson(PipelineDocument(name, description, created_at),
                                 output::JsonLayout::kCompact);
   } catch (const std::exception& failure) {
-    ctx.out << "Error creating JSON payload: " << failure.what() << "\n";
-    EndRun(1);
+    EndWith(ctx, std::string("Error creating JSON payload: ") + failure.what(), 1);
   }
 
   Result<std::string> answer =
       platform::Send(ctx, CreatePipelineRequest(ctx, *tracking_id, project_id, std::move(payload)));
-  if (!answer) {
-    ctx.out << answer.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, answer, 1);
   ctx.out << "Pipeline created successfully\n";
 }
 

@@ -14,10 +14,7 @@ std::string VersionText(const Latest& pipeline) {
 
 void PrintWholePipeline(Context& ctx, const std::string& body) {
   Result<json::Json> pipeline = json::ParseGeneric(body);
-  if (!pipeline) {
-    ctx.out << "Error unmarshaling pipeline: " << pipeline.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, pipeline, "Error unmarshaling pipeline: ", 1);
   (void)output::PrintJson(ctx.out, *pipeline);
 }
 
@@ -99,10 +96,7 @@ output::Value SummaryRow(const Latest& pipeline) {
 void GetPipelineSearchById(Context& ctx, const std::string& pipeline_id, bool flowspec,
                            bool allspecs, bool as_json) {
   Result<std::string> body = platform::Send(ctx, PipelineRequest(ctx, pipeline_id));
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, body, 0);
   if (as_json) {
     PrintWholePipeline(ctx, *body);
   } else if (allspecs) {

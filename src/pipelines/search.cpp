@@ -86,14 +86,11 @@ output::Values SearchRows(const Pipeline& page) {
 void GetPipelineSearch(Context& ctx, const SearchQuery& query, bool flowspec, bool allspecs,
                        bool as_json) {
   if (flowspec || allspecs) {
-    ctx.out << "\nThe flowspec or allspecs can only be displayed when the pipeline-id is "
-               "referenced\n\n";
-    EndRun(0);
+    EndWith(ctx,
+            "\nThe flowspec or allspecs can only be displayed when the pipeline-id is referenced\n",
+            0);
   }
-  if (MaybeError failure = GetPipelineTable(ctx, SearchRequest(ctx, query), as_json)) {
-    ctx.out << failure->message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, GetPipelineTable(ctx, SearchRequest(ctx, query), as_json), 0);
 }
 
 MaybeError GetPipelineTable(Context& ctx, const platform::ApiRequest& request, bool as_json) {

@@ -13,8 +13,7 @@ namespace lumetra::platform {
 namespace {
 
 [[noreturn]] void EndDeprecated(Context& ctx) {
-  ctx.out << "This version is deprecated. Please, upgrade your version and try again.\n";
-  EndRun(0);
+  EndWith(ctx, "This version is deprecated. Please, upgrade your version and try again.", 0);
 }
 
 Path RealmPath(std::string_view side, std::string_view realm,

@@ -34,10 +34,10 @@ Path DesignPath(std::string_view realm, std::initializer_list<std::string_view> 
 Path RuntimePath(std::string_view realm, std::initializer_list<std::string_view> below = {});
 
 // The one road to the platform API. Before the request: the configuration check (no account:
-// message on ctx.out, EndRun(1)) and the version check (deprecated: message, EndRun(0)). The URL
-// is the active endpoint followed by the request's path and query with the "lumetra-ctl-email"
-// pair (see RequestUrl); then the credential headers, the 300-second limit and the failure
-// mapping. Success (200, 201, 204) gives the body.
+// message on ctx.out, the run ends with 1) and the version check (deprecated: message, ends with
+// 0). The URL is the active endpoint followed by the request's path and query with the
+// "lumetra-ctl-email" pair (see RequestUrl); then the credential headers, the 300-second limit and
+// the failure mapping. Success (200, 201, 204) gives the body.
 Result<std::string> Send(Context& ctx, const ApiRequest& request);
 
 // True when the platform reports this program version as deprecated. Never fails.

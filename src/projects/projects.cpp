@@ -193,16 +193,10 @@ json::OrderedJson ProjectBody(const std::string& name, const std::string& descri
 void GetAllProjects(Context& ctx, bool as_json) {
   Result<std::string> body =
       platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"projects"})});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, body, 0);
   if (as_json) {
     json::Json list = ProjectList(*body);
-    if (list.empty()) {
-      ctx.out << "No projects available\n";
-      EndRun(0);
-    }
+    if (list.empty()) EndWith(ctx, "No projects available", 0);
     (void)output::PrintJson(ctx.out, list);
     return;
   }
@@ -210,8 +204,7 @@ void GetAllProjects(Context& ctx, bool as_json) {
   ProjectRows rows(table);
   // A list that does not read whole is no list, as for the JSON form.
   if (json::ReadJson(*body, rows) || rows.failed() || !table.has_rows()) {
-    ctx.out << "No projects available\n";
-    EndRun(0);
+    EndWith(ctx, "No projects available", 0);
   }
   std::string().swap(*body);
   (void)table.Print(ctx.out);
@@ -219,21 +212,12 @@ void GetAllProjects(Context& ctx, bool as_json) {
 
 std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json, bool print) {
   // No project has an empty name, and the request would name the project list instead.
-  if (name.empty()) {
-    ctx.out << "Project not found\n";
-    EndRun(0);
-  }
+  if (name.empty()) EndWith(ctx, "Project not found", 0);
   Result<std::string> body =
       platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"projects", name})});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, body, 0);
   json::Json project = ProjectObject(*body);
-  if (project.empty()) {
-    ctx.out << "Project not found\n";
-    EndRun(0);
-  }
+  if (project.empty()) EndWith(ctx, "Project not found", 0);
   if (print) {
     if (as_json) {
       (void)output::PrintJson(ctx.out, project);
@@ -251,10 +235,7 @@ void CreateProject(Context& ctx, const std::string& name, const std::string& des
       ProjectBody(name, description, ctx.credentials.user_email), output::JsonLayout::kCompact);
   Result<std::string> body = platform::Send(
       ctx, {"POST", platform::DesignPath(ctx.credentials.realm, {"projects"}), {}, payload});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(0);
-  }
+  OrEnd(ctx, body, 0);
   json::Json answer = ProjectObject(*body);
   auto id = answer.find("id");
   if (id != answer.end() && !id->is_null()) ctx.out << "Project " << name << " created\n";

@@ -6,15 +6,6 @@
 #include "util/run_ended.h"
 
 namespace lumetra::realms {
-namespace {
-
-[[noreturn]] void EndWithMessage(Context& ctx, const std::string& message) {
-  ctx.out << message << "\n";
-  EndRun(0);
-}
-
-}  // namespace
-
 void Realm::Decode(json::RecordReader& reader) {
   reader.Field("id", id)
       .Field("name", name)
@@ -40,16 +31,16 @@ output::Value RealmRow(const Realm& realm) {
 void GetRealm(Context& ctx, bool as_json) {
   Result<std::string> body =
       platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm)});
-  if (!body) EndWithMessage(ctx, body.error().message());
+  OrEnd(ctx, body, 0);
 
   if (as_json) {
     Result<json::Json> answer = json::ParseGeneric(*body);
-    if (!answer) EndWithMessage(ctx, "Error unmarshaling realm: " + answer.error().message());
+    OrEnd(ctx, answer, "Error unmarshaling realm: ", 0);
     (void)output::PrintJson(ctx.out, *answer);  // a printer failure is ignored
     return;
   }
   Result<Realm> realm = json::DecodeRecord<Realm>(*body, Realm::kTypeName);
-  if (!realm) EndWithMessage(ctx, "Error unmarshaling realm: " + realm.error().message());
+  OrEnd(ctx, realm, "Error unmarshaling realm: ", 0);
   (void)output::PrintValues(ctx.out, RealmHeaders(), RealmRow(*realm), {}, false);
 }
 

@@ -41,10 +41,7 @@ void UpdateVersion(Context& ctx) {
   Result<std::string> key = ReleasePublicKey();
   if (!key) Fail(ctx, "Cannot update: " + key.error().message());
 
-  if (!util::FindOnPath("curl")) {
-    ctx.out << "The curl command is not available.\n";
-    EndRun(0);
-  }
+  if (!util::FindOnPath("curl")) EndWith(ctx, "The curl command is not available.", 0);
   ctx.out << "Downloading and running the update script...\n\n";
   ctx.out.flush();
 

@@ -99,29 +99,17 @@ void GetUserPermissions(Context& ctx, const std::string& email, bool archived, b
                                  platform::DesignPath(realm, {"user", user.id, "permissions"}),
                                  {{"groupByEnv", "false"}}};
   Result<std::string> body = platform::Send(ctx, request);
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, body, 1);
   if (as_json) {
     Result<json::Json> generic = json::ParseGeneric(*body);
-    if (!generic) {
-      ctx.out << "Error unmarshaling permissions: " << generic.error().message() << "\n";
-      EndRun(1);
-    }
+    OrEnd(ctx, generic, "Error unmarshaling permissions: ", 1);
     (void)output::PrintJson(ctx.out, *generic);
     return;
   }
   Result<UserPermissions> permissions =
       json::DecodeRecord<UserPermissions>(*body, UserPermissions::kTypeName);
-  if (!permissions) {
-    ctx.out << "Error unmarshaling permissions: " << permissions.error().message() << "\n";
-    EndRun(1);
-  }
-  if (permissions->scopes.empty()) {
-    ctx.out << "No permissions found\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, permissions, "Error unmarshaling permissions: ", 1);
+  if (permissions->scopes.empty()) EndWith(ctx, "No permissions found", 1);
   if (as_list) {
     for (const std::string& scope : permissions->scopes) ctx.out << scope << "\n";
     return;

@@ -116,20 +116,11 @@ UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std
                             {"page", page},
                             {"size", size},
                             {"filter", search}}});
-  if (!body) {
-    ctx.out << body.error().message() << "\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, body, 1);
   Result<UserResponse> decoded = json::DecodeRecord<UserResponse>(*body, UserResponse::kTypeName);
   std::string().swap(*body);  // the records hold all that is shown
-  if (!decoded) {
-    ctx.out << "Error unmarshaling JSON: " << decoded.error().message() << "\n";
-    EndRun(1);
-  }
-  if (decoded->content.empty()) {
-    ctx.out << "No users found\n";
-    EndRun(1);
-  }
+  OrEnd(ctx, decoded, "Error unmarshaling JSON: ", 1);
+  if (decoded->content.empty()) EndWith(ctx, "No users found", 1);
   return std::move(decoded).value();
 }
 
@@ -139,8 +130,7 @@ bool getPlatformParameter(Context& ctx, const std::string& name) {
                                         {"realmParameters", "platformParameters", name})});
   if (!body) {
     if (body.error().message().find("No such entity") != std::string::npos) return false;
-    ctx.out << body.error().message() << "\n";
-    EndRun(1);
+    EndWith(ctx, body.error().message(), 1);
   }
   PlatformParameter parameter;
   (void)json::DecodeRecordPartial(*body, PlatformParameter::kTypeName, parameter);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "util/http.h"
 
@@ -18,12 +19,9 @@ struct Credentials {
   std::string realm;          // realm segment of realm paths
 };
 
-// What a handler and the operations below it may touch. main builds the real one; tests build
-// their own with string streams, a fixed clock and a fake transport.
-struct Context {
-  std::ostream& out;
-  std::ostream& err;
-  std::istream& in;
+// Everything of a run's context but its streams. Context copies it whole, so a member added here
+// travels with every copy (see Context::WithOutput).
+struct RunSettings {
   bool stdout_is_terminal = false;
   std::string config_dir;  // the configuration directory, always ending with "/"
   Credentials credentials;
@@ -31,6 +29,52 @@ struct Context {
   std::function<void(std::chrono::milliseconds)> sleep;
   // The run's one transport, created on first use.
   std::function<HttpTransport&()> http;
+};
+
+// What a handler and the operations below it may touch. main builds the real one; tests build
+// their own with string streams, a fixed clock and a fake transport. Built from its streams, then
+// named settings:
+//   Context ctx = Context(out, err, in).WithConfigDir(dir).WithTransport(fake);
+struct Context : RunSettings {
+  Context(std::ostream& out_stream, std::ostream& err_stream, std::istream& in_stream,
+          RunSettings settings = {})
+      : RunSettings(std::move(settings)), out(out_stream), err(err_stream), in(in_stream) {}
+
+  Context& WithTerminal(bool is_terminal) {
+    stdout_is_terminal = is_terminal;
+    return *this;
+  }
+  Context& WithConfigDir(std::string dir) {
+    config_dir = std::move(dir);
+    return *this;
+  }
+  Context& WithCredentials(Credentials active) {
+    credentials = std::move(active);
+    return *this;
+  }
+  Context& WithClock(std::function<std::chrono::system_clock::time_point()> clock) {
+    now = std::move(clock);
+    return *this;
+  }
+  Context& WithSleep(std::function<void(std::chrono::milliseconds)> wait) {
+    sleep = std::move(wait);
+    return *this;
+  }
+  Context& WithHttp(std::function<HttpTransport&()> transport) {
+    http = std::move(transport);
+    return *this;
+  }
+  // A transport that outlives the context.
+  Context& WithTransport(HttpTransport& transport) {
+    return WithHttp([&transport]() -> HttpTransport& { return transport; });
+  }
+
+  // The same context with standard output going to `stream`.
+  Context WithOutput(std::ostream& stream) const { return Context(stream, err, in, *this); }
+
+  std::ostream& out;
+  std::ostream& err;
+  std::istream& in;
 };
 
 }  // namespace lumetra

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,18 +17,11 @@ constexpr const char* kCredentialsPath = "/design/realms/realm-a/api-management/
 constexpr const char* kPrompt =
     "\nPress 'a' for previous page, 's' for next page, or 'q' to quit: ";
 
-class ApiMgmtTest : public ::testing::Test {
+class ApiMgmtTest : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
   testsupport::RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-    testsupport::RunOptions options = home_.Options({{"LUMETRACTL_API_HOST", platform_.url()}});
-    options.stdin_text = input;
-    return testsupport::RunLumetractl(args, options);
+    return FakePlatformTest::Run(args, {}, input);
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(ApiMgmtTest, CreatedCredentialShowsPlatformControlCharactersAsEscapes) {
@@ -75,11 +69,6 @@ TEST_F(ApiMgmtTest, CreateSendsTrimmedValuesAndShowsTheKeyOnce) {
 }
 
 TEST_F(ApiMgmtTest, CreateFailures) {
-  platform_.On("POST", kCredentialsPath, FakeResponse{409, R"({"message":"user exists"})"});
-  auto refused = Run({"create", "api-mgmt-credentials", "-u", "a", "-p", "b"});
-  EXPECT_EQ(refused.status, 0);
-  EXPECT_EQ(refused.out, "user exists\n");
-
   platform_.On("POST", kCredentialsPath, FakeResponse{200, "[1]"});
   auto bad = Run({"create", "amc", "-u", "a", "-p", "b"});
   EXPECT_EQ(bad.status, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -15,19 +16,7 @@ using testsupport::RunResult;
 constexpr const char* kEmail = "lumetra-ctl-email=user%40example.com";
 constexpr const char* kDeployments = "/runtime/realms/realm-a/deployments";
 
-class ChangeDeploymentE2E : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class ChangeDeploymentE2E : public testsupport::FakePlatformTest {};
 
 TEST_F(ChangeDeploymentE2E, DeleteNeedsBothFlagsButAcceptsAnEmptyEnvironment) {
   struct Case {

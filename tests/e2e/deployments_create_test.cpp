@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,10 +17,9 @@ constexpr const char* kEmail = "lumetra-ctl-email=user%40example.com";
 const std::string kDesign = "/design/realms/realm-a/pipelines/pipe-1";
 constexpr const char* kDeploy = "/runtime/realms/realm-a/deployments";
 
-class CreateDeploymentE2E : public ::testing::Test {
+class CreateDeploymentE2E : public testsupport::FakePlatformTest {
  protected:
   void SetUp() override {
-    home_.WriteDefaultAccount(platform_.url());
     platform_.On("GET", kDesign + "/check", FakeResponse{200, R"({"hasAnalysis": false})"});
     platform_.On("GET", kDesign + "/configurations/environment",
                  FakeResponse{200, R"([{"id": "cfg-s", "name": "small-a"},
@@ -35,14 +35,8 @@ class CreateDeploymentE2E : public ::testing::Test {
 
   RunResult Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"create", "deployment"});
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()},
-                            {"LUMETRACTL_TEST_POLL_INTERVAL_MS", "20"}});
+    return FakePlatformTest::Run(args, {{"LUMETRACTL_TEST_POLL_INTERVAL_MS", "20"}});
   }
-
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(CreateDeploymentE2E, PipelineIdIsRequiredByTheFramework) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,21 +23,7 @@ constexpr const char* kDeployment =
         "status": "SERVICE_ACTIVE_BUT_DEGRADED", "deploymentStatus": {"availableReplicas": "2/3"},
         "project": "sales"})";
 
-class DeploymentsE2E : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args,
-                std::map<std::string, std::optional<std::string>> env = {}) {
-    env["LUMETRACTL_API_HOST"] = platform_.url();
-    return home_.Run(args, env);
-  }
-
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class DeploymentsE2E : public testsupport::FakePlatformTest {};
 
 TEST_F(DeploymentsE2E, ListWithoutFlagsAsksForTestAndPrintsTheTable) {
   platform_.On("GET", kDeployments, FakeResponse{200, std::string("[") + kDeployment + "]"});

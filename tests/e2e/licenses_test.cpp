@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,14 +21,8 @@ constexpr const char* kDeploymentsPath = "/runtime/realms/realm-a/projects/deplo
 constexpr const char* kEnvironmentsPath = "/design/realms/realm-a/environments";
 constexpr const char* kEmail = "lumetra-ctl-email=user%40example.com";
 
-class LicensesTest : public ::testing::Test {
+class LicensesTest : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-
   // "METHOD path?query" of every request but the version checks.
   std::vector<std::string> Sent() const {
     std::vector<std::string> sent;
@@ -36,9 +31,6 @@ class LicensesTest : public ::testing::Test {
     }
     return sent;
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(LicensesTest, RealmViewUnderEachModel) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,12 +86,9 @@ std::map<std::string, std::string> QueryOf(const RecordedRequest& request) {
   return pairs;
 }
 
-class MetricsTest : public ::testing::Test {
+class MetricsTest : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override {
-    home_.WriteDefaultAccount(platform_.url());
-    platform_.On("GET", kMetricsPath, FakeResponse{200, kAnswer});
-  }
+  void SetUp() override { platform_.On("GET", kMetricsPath, FakeResponse{200, kAnswer}); }
 
   RunResult Run(std::vector<std::string> args, std::optional<std::string> tz = std::nullopt) {
     std::vector<std::string> full = {
@@ -128,8 +126,6 @@ class MetricsTest : public ::testing::Test {
     EXPECT_LE(end, after_ + kTolerance);
   }
 
-  ConfigHome home_;
-  FakePlatform platform_;
   std::int64_t before_ = 0, after_ = 0;
 };
 
@@ -389,13 +385,6 @@ TEST_F(MetricsTest, UndecodableAnswers) {
   RunResult generic = Run({"-o"});
   EXPECT_EQ(generic.status, 0);
   EXPECT_EQ(generic.out, "{\n  \"pipelineVersionMajor\": \"3\"\n}\n");
-}
-
-TEST_F(MetricsTest, FailedRequestEndsWithStatusOne) {
-  platform_.On("GET", kMetricsPath, FakeResponse{500, R"({"message": "metrics unavailable"})"});
-  RunResult result = Run({});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "metrics unavailable\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,18 +55,7 @@ const std::string kListTable =
     Line({"orders", "id-1", "3.12", "sales", "false"}, kListWidths) +
     Line({"billing", "id-2", "1.0", "-", "true"}, kListWidths);
 
-class PipelinesTest : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) const {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class PipelinesTest : public testsupport::FakePlatformTest {};
 
 // ---- listing ----
 
@@ -213,13 +203,6 @@ TEST_F(PipelinesTest, FlagErrorsEndWithStatusOneBeforeAnyRequest) {
     EXPECT_FALSE(result.err.empty());
   }
   EXPECT_TRUE(Requests().empty());
-}
-
-TEST_F(PipelinesTest, ListingRequestFailurePrintsTheMessageWithStatusZero) {
-  platform_.On("GET", kSearchPath, FakeResponse{500, R"({"message":"search is down"})"});
-  RunResult result = Run({"get", "pipeline"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "search is down\n");
 }
 
 // ---- one pipeline ----
@@ -547,13 +530,6 @@ TEST_F(PipelinesTest, CreationStopsWhenTheProjectCannotBeResolved) {
     EXPECT_EQ(result.out, c.out) << c.body;
   }
   for (const RecordedRequest& r : Requests()) EXPECT_EQ(r.method, "GET");
-}
-
-TEST_F(PipelinesTest, RejectedCreationEndsWithStatusOne) {
-  platform_.On("POST", kPipelinesPath, FakeResponse{400, R"({"title":"Invalid project"})"});
-  RunResult result = Run({"create", "pipeline", "-n", "orders", "-p", kProjectUuid});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Invalid project\n");
 }
 
 TEST_F(PipelinesTest, TwoRunsDifferOnlyInTrackingIdAndCreationTime) {

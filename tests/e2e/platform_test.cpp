@@ -16,6 +16,7 @@
 
 #include "sim/tls_cert.h"
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -55,12 +56,9 @@ std::string AccountWith(const std::string& endpoint, const std::string& jwt,
          R"( "currentRealm": "realm-a"}])";
 }
 
-class PlatformTest : public ::testing::Test {
+class PlatformTest : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override {
-    home_.WriteDefaultAccount(platform_.url());
-    platform_.On("GET", kRealmPath, FakeResponse{200, kRealm});
-  }
+  void SetUp() override { platform_.On("GET", kRealmPath, FakeResponse{200, kRealm}); }
 
   RunResult Run(std::map<std::string, std::optional<std::string>> extra = {}) {
     extra.emplace("LUMETRACTL_API_HOST", platform_.url());
@@ -71,9 +69,6 @@ class PlatformTest : public ::testing::Test {
   std::vector<RecordedRequest> RealmRequests() const {
     return platform_.RequestsWithoutVersionChecks();
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(PlatformTest, RequestCarriesExactlyTheCredentialHeadersAndEmail) {

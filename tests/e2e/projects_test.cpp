@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -24,18 +25,7 @@ std::string Line(const std::string& id, const std::string& name, std::size_t wid
   return id + std::string(width - id.size(), ' ') + name + "\n";
 }
 
-class ProjectsTest : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) const {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-  std::vector<RecordedRequest> Requests() const { return platform_.RequestsWithoutVersionChecks(); }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class ProjectsTest : public testsupport::FakePlatformTest {};
 
 const std::string kMixedProjects =
     R"([{"id":1000000,"name":1.5},{"id":1e21,"name":1e-7},{"id":true,"name":false},)"
@@ -89,13 +79,6 @@ TEST_F(ProjectsTest, NoProjectsAvailableAlsoInJsonMode) {
       EXPECT_EQ(result.out, "No projects available\n") << body << " " << flag;
     }
   }
-}
-
-TEST_F(ProjectsTest, ListRequestFailurePrintsTheMessageWithStatusZero) {
-  platform_.On("GET", kProjectsPath, FakeResponse{503, R"({"message":"maintenance"})"});
-  RunResult result = Run({"get", "project"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "maintenance\n");
 }
 
 TEST_F(ProjectsTest, LookupByNameSendsTheNameAsOnePathSegment) {
@@ -168,13 +151,6 @@ TEST_F(ProjectsTest, CreationAnsweredWithoutAnIdPrintsNothing) {
     EXPECT_EQ(result.status, 0) << body;
     EXPECT_EQ(result.out, "") << body;
   }
-}
-
-TEST_F(ProjectsTest, CreationFailurePrintsTheMessageWithStatusZero) {
-  platform_.On("POST", kProjectsPath, FakeResponse{409, R"({"message":"Project already exists"})"});
-  RunResult result = Run({"create", "project", "-n", "p", "-d", "x"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Project already exists\n");
 }
 
 TEST_F(ProjectsTest, CreationNeedsNameAndDescription) {

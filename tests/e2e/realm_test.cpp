@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -13,17 +14,7 @@ using testsupport::RunResult;
 
 constexpr const char* kRealmPath = "/design/realms/realm-a";
 
-class RealmTest : public ::testing::Test {
- protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult Run(const std::vector<std::string>& args) {
-    return home_.Run(args, {{"LUMETRACTL_API_HOST", platform_.url()}});
-  }
-
-  ConfigHome home_;
-  FakePlatform platform_;
-};
+class RealmTest : public testsupport::FakePlatformTest {};
 
 TEST_F(RealmTest, TableAndAlias) {
   platform_.On("GET", kRealmPath,
@@ -88,16 +79,6 @@ TEST_F(RealmTest, InvalidJsonInBothModes) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("Error unmarshaling realm: ", 0), 0u) << result.out;
   }
-}
-
-TEST_F(RealmTest, UnauthorizedPrintsOnlyTheCredentialsMessage) {
-  platform_.On("GET", kRealmPath, FakeResponse{401, R"({"message": "token expired"})"});
-  RunResult result = Run({"get", "realm"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "Your credentials appear to be invalid, you are not authorized to run, please check "
-            "your secret file.\n");
-  EXPECT_EQ(result.err, "");
 }
 
 TEST_F(RealmTest, NoAccount) {

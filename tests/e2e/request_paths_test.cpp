@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,10 +22,8 @@ struct PathCase {
   std::string target;  // the request line's target as the platform received it
 };
 
-class RequestPathsE2E : public ::testing::Test {
+class RequestPathsE2E : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
   // The active account with `realm` as its current realm.
   void UseRealm(const std::string& realm) const {
     home_.WriteAccounts(R"([{"jwt": "jwt-token", "apikey": "api-key",
@@ -38,7 +37,7 @@ class RequestPathsE2E : public ::testing::Test {
   void Check(const std::vector<PathCase>& cases) {
     for (const PathCase& c : cases) {
       const std::size_t before = platform_.RequestsWithoutVersionChecks().size();
-      RunResult result = home_.Run(c.args, {{"LUMETRACTL_API_HOST", platform_.url()}});
+      RunResult result = Run(c.args);
       std::vector<RecordedRequest> requests = platform_.RequestsWithoutVersionChecks();
       std::string label;
       for (const std::string& arg : c.args) label += arg + " ";
@@ -48,9 +47,6 @@ class RequestPathsE2E : public ::testing::Test {
       EXPECT_EQ(sent.path + "?" + sent.query, c.target) << label;
     }
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(RequestPathsE2E, UserValuesStayOneSegment) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,14 +32,10 @@ const std::string kBob =
     R"({"id":"u2","email":"bob@example.com","status":"ok","fullName":"Bob",)"
     R"("data":{"security":{"hardLocked":true},"isLUMETRAAccessAllowed":false}})";
 
-class UsersTest : public ::testing::Test {
+class UsersTest : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
   testsupport::RunResult Run(const std::vector<std::string>& args, const std::string& input) {
-    testsupport::RunOptions options = home_.Options({{"LUMETRACTL_API_HOST", platform_.url()}});
-    options.stdin_text = input;
-    return testsupport::RunLumetractl(args, options);
+    return FakePlatformTest::Run(args, {}, input);
   }
 
   std::vector<RecordedRequest> Searches() const {
@@ -48,9 +45,6 @@ class UsersTest : public ::testing::Test {
     }
     return out;
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(UsersTest, ThreeColumnsWhenTheParameterIsUnknown) {

@@ -4,22 +4,13 @@
 
 #include "config/accounts.h"
 #include "config/store.h"
+#include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 
 namespace lumetra::config {
 namespace {
 
-class FakeTransport : public HttpTransport {
- public:
-  Result<HttpResponse> Send(const HttpRequest& request) override {
-    requests.push_back(request);
-    if (on_send) on_send();
-    return answer;
-  }
-  Result<HttpResponse> answer = HttpResponse{200, "[]"};
-  std::function<void()> on_send;
-  std::vector<HttpRequest> requests;
-};
+using testsupport::ScriptedTransport;
 
 Configuration Account(std::string auth_id, bool active, std::vector<std::string> realms,
                       std::string current) {
@@ -40,11 +31,8 @@ struct AccountsFixture {
   testsupport::TempDir root;
   std::ostringstream out, err;
   std::istringstream in;
-  FakeTransport transport;
-  Context ctx{
-      out, err, in, false, root.path() + "/", {}, nullptr, nullptr, [this]() -> HttpTransport& {
-        return transport;
-      }};
+  ScriptedTransport transport{HttpResponse{200, "[]"}};
+  Context ctx = Context(out, err, in).WithConfigDir(root.path() + "/").WithTransport(transport);
 
   void Store(const std::vector<Configuration>& accounts) {
     ASSERT_FALSE(WriteAccounts(ctx.config_dir, accounts));
@@ -240,7 +228,7 @@ TEST(UpdateContext, RefreshesRealmsOfTheActiveAccounts) {
     SCOPED_TRACE(c.name);
     AccountsFixture f;
     f.Store({Account("a", false, {"x"}, "x"), Account("b", true, {c.current}, c.current)});
-    f.transport.answer = HttpResponse{200, c.answer};
+    f.transport.otherwise = HttpResponse{200, c.answer};
     EXPECT_FALSE(UpdateContext(f.ctx));
     ASSERT_EQ(f.transport.requests.size(), 1u);
     EXPECT_EQ(f.transport.requests[0].url, "https://b.example.test/design/realms");
@@ -269,7 +257,7 @@ TEST(UpdateContext, FailedDiscoveryChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.transport.answer = c.answer;
+    f.transport.otherwise = c.answer;
     MaybeError error = UpdateContext(f.ctx);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), "failed to fetch available realms");
@@ -281,10 +269,10 @@ TEST(UpdateContext, FailedDiscoveryChangesNothing) {
 TEST(UpdateContext, AnAccountSwitchDuringTheRequestIsNotOverwritten) {
   AccountsFixture f;
   f.Store({Account("a", true, {"x"}, "x"), Account("b", false, {"y"}, "y")});
-  f.transport.answer = HttpResponse{200, R"([{"name":"new"}])"};
+  f.transport.otherwise = HttpResponse{200, R"([{"name":"new"}])"};
   f.transport.on_send = [&f] {
     std::ostringstream ignored;
-    Context other{ignored, ignored, f.in, false, f.ctx.config_dir, {}, nullptr, nullptr, nullptr};
+    Context other = Context(ignored, ignored, f.in).WithConfigDir(f.ctx.config_dir);
     SetAccount(other, "b");
   };
   MaybeError error = UpdateContext(f.ctx);

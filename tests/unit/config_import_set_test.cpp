@@ -8,6 +8,7 @@
 #include "config/import.h"
 #include "config/store.h"
 #include "support/encrypted_config.h"
+#include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 #include "util/run_ended.h"
 
@@ -17,32 +18,16 @@ namespace {
 using testsupport::ConfigKeys;
 using testsupport::PlaintextFields;
 
-// Answers every request with `answer` and records what was sent.
-class FakeTransport : public HttpTransport {
- public:
-  Result<HttpResponse> Send(const HttpRequest& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  Result<HttpResponse> answer = HttpResponse{200, R"([{"name":"realm-a"},{"name":"realm-b"}])"};
-  std::vector<HttpRequest> requests;
-};
+using testsupport::ScriptedTransport;
 
 struct ImportFixture {
   testsupport::TempDir root;
   std::ostringstream out, err;
   std::istringstream in;
-  FakeTransport transport;
+  ScriptedTransport transport{HttpResponse{200, R"([{"name":"realm-a"},{"name":"realm-b"}])"}};
   ConfigKeys keys = testsupport::NewConfigKeys();
-  Context ctx{out,
-              err,
-              in,
-              false,
-              root.path() + "/a/b/cfg/",
-              {},
-              nullptr,
-              nullptr,
-              [this]() -> HttpTransport& { return transport; }};
+  Context ctx =
+      Context(out, err, in).WithConfigDir(root.path() + "/a/b/cfg/").WithTransport(transport);
 
   // Writes an encrypted file for `fields` and returns its path.
   std::string File(const PlaintextFields& fields, const std::string& name = "conf.json") {
@@ -156,7 +141,7 @@ TEST(SetNewConfigFile, RealmDiscoveryOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportFixture f;
-    f.transport.answer = c.answer;
+    f.transport.otherwise = c.answer;
     EXPECT_EQ(f.Import(f.File({})), -1);
     EXPECT_EQ(f.out.str(), c.out_before_banner + Banner("account-0"));
     std::vector<Configuration> accounts = f.Accounts();

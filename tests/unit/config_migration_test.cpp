@@ -140,7 +140,7 @@ TEST_P(MigrationTest, BringsTheFileToTheCurrentLayout) {
 
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir);
   MaybeError failed = UpdateConfigStructure(ctx);
 
   if (c.error_prefix.empty()) {
@@ -181,7 +181,7 @@ TEST_P(MigrationTest, BringsTheFileToTheCurrentLayout) {
   if (!failed && c.expected_version) {
     std::string before = ReadFile(dir + "config.json");
     std::ostringstream again;
-    Context next{again, err, in, false, dir, {}, {}, {}, {}};
+    Context next = Context(again, err, in).WithConfigDir(dir);
     EXPECT_FALSE(UpdateConfigStructure(next));
     EXPECT_EQ(again.str(), "");
     EXPECT_EQ(ReadFile(dir + "config.json"), before);
@@ -205,7 +205,7 @@ TEST(MigrationFailureTest, MissingDirectoryIsReportedAndNotCreated) {
   const std::string dir = temp.path() + "/absent/";
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir);
   MaybeError failed = UpdateConfigStructure(ctx);
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->message(), "Failed to create version file: open " + temp.path() +
@@ -229,7 +229,7 @@ TEST(MigrationFailureTest, FailedOldConversionWritesNoVersionFile) {
     setrlimit(RLIMIT_FSIZE, &limit);
     std::ostringstream out, err;
     std::istringstream in;
-    Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+    Context ctx = Context(out, err, in).WithConfigDir(dir);
     MaybeError failed = UpdateConfigStructure(ctx);
     bool expected = failed && failed->message() == "Error writing updated config: write " + dir +
                                                        "config.json: file too large";
@@ -244,7 +244,7 @@ TEST(MigrationFailureTest, FailedOldConversionWritesNoVersionFile) {
   // The next run, with room to write, still converts it as the old layout.
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir);
   ASSERT_FALSE(UpdateConfigStructure(ctx));
   std::vector<Configuration> accounts = ReadAccounts(dir);
   ASSERT_EQ(accounts.size(), 1u);
@@ -273,7 +273,7 @@ StepOutcome RunInChild(const std::string& dir, rlim_t file_size_limit,
     }
     std::ostringstream out, err;
     std::istringstream in;
-    Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+    Context ctx = Context(out, err, in).WithConfigDir(dir);
     MaybeError failed = step(ctx);
     const std::string report = out.str() + '\0' + (failed ? failed->message() : "");
     (void)!write(pipe_fds[1], report.data(), report.size());
@@ -369,7 +369,7 @@ TEST(EnsureAuthIdTest, FillsGapsAfterTheHighestNumberAndSaysSo) {
             R"([{"authId":"account-1"},{"jwt":"b"},{"authId":"x"},{"authId":""}])");
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir);
   ASSERT_FALSE(EnsureAllConfigsHaveAuthId(ctx));
   EXPECT_EQ(out.str(), kEnsured);
   std::vector<std::string> ids;
@@ -391,7 +391,7 @@ TEST(EnsureAuthIdTest, AtTheLargestNumberTakesTheLowestFreeOnes) {
             R"({"jwt":"d"},{"authId":"account-2"},{"jwt":"f"}])");
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir);
   ASSERT_FALSE(EnsureAllConfigsHaveAuthId(ctx));
   std::vector<std::string> ids;
   for (const Configuration& account : ReadAccounts(dir)) ids.push_back(account.auth_id);
@@ -403,7 +403,7 @@ TEST(EnsureAuthIdTest, MissingFileIsNoError) {
   TempDir temp;
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, temp.path() + "/", {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(temp.path() + "/");
   EXPECT_FALSE(EnsureAllConfigsHaveAuthId(ctx));
   EXPECT_FALSE(migrateAccountIdToAuthId(ctx.config_dir));
   EXPECT_EQ(getCurrentVersion(ctx.config_dir), "");

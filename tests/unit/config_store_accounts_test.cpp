@@ -290,7 +290,7 @@ TEST_F(StoreTest, LoadConfigFillsTheCredentials) {
   ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), account}));
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir(), {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir());
   LoadConfig(ctx);
   EXPECT_EQ(ctx.credentials.apikey, "key-account-3");
   EXPECT_EQ(ctx.credentials.authorization, "jwt-account-3");
@@ -303,7 +303,7 @@ TEST_F(StoreTest, LoadConfigFillsTheCredentials) {
 TEST_F(StoreTest, WithoutAccountsLoadIsSilentAndTheGuardEndsTheRun) {
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, dir(), {}, {}, {}, {}};
+  Context ctx = Context(out, err, in).WithConfigDir(dir());
   LoadConfig(ctx);
   EXPECT_EQ(ctx.credentials.url, "");
   EXPECT_EQ(out.str(), "");

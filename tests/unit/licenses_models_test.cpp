@@ -26,7 +26,7 @@ class ModelsTest : public ::testing::Test {
   }
   std::ostringstream out_, err_;
   std::istringstream in_;
-  Context ctx_{out_, err_, in_, false, "", {}, {}, {}, {}};
+  Context ctx_{out_, err_, in_};
 };
 
 TEST_F(ModelsTest, KnownModelsPassOthersEndTheRunWithStatusZero) {

@@ -55,7 +55,7 @@ TEST(MetricsReport, AnswersThatDoNotDecode) {
 TEST(MetricsReport, RequestHoldsEveryValue) {
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  Context ctx{out, err, in};
   ctx.credentials.url = "https://platform.test";
   ctx.credentials.realm = "realm-a";
   MetricsQuery query;

@@ -43,7 +43,7 @@ Session Paginate(const std::string& input, std::int64_t initial_page = 1, std::i
                  std::int64_t pages = 3, std::int64_t reported_total = 3) {
   std::ostringstream out, err;
   std::istringstream in(input);
-  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  Context ctx{out, err, in};
   Listing listing;
   listing.pages = pages;
   listing.reported_total = reported_total;
@@ -144,7 +144,7 @@ TEST(Pagination, NextStopsAtTheLargestPageNumber) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   std::ostringstream out, err;
   std::istringstream in("s\ns\nq\n");
-  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  Context ctx{out, err, in};
   std::vector<std::int64_t> fetched;
   MaybeError error = PaginatePages(ctx, kMax, 10, [&](std::int64_t page, std::int64_t) {
     fetched.push_back(page);
@@ -159,7 +159,7 @@ TEST(Pagination, NextStopsAtTheLargestPageNumber) {
 TEST(Pagination, PromptForAction) {
   std::ostringstream out, err;
   std::istringstream in("  a b \nnext\n");
-  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  Context ctx{out, err, in};
   Result<std::string> first = promptForAction(ctx);
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, "a b");

@@ -30,7 +30,7 @@ TEST(PipelineDocument, TextsAreEncodedJsonStrings) {
 TEST(CreatePipelineRequest, BothValuesAreQueryPairs) {
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  Context ctx{out, err, in};
   ctx.credentials.url = "http://127.0.0.1:9";
   ctx.credentials.realm = "realm-a";
   EXPECT_EQ(CreatePipelineRequest(ctx, "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c",

@@ -13,7 +13,7 @@ namespace {
 TEST(PipelineRequest, IdentifierIsOnePathSegment) {
   std::ostringstream out, err;
   std::istringstream in;
-  Context ctx{out, err, in, false, "", {}, {}, {}, {}};
+  Context ctx{out, err, in};
   ctx.credentials.url = "http://127.0.0.1:1";
   ctx.credentials.realm = "r";
   for (const char* id : {"abc-123", "a/b?c#d e", ".."}) {

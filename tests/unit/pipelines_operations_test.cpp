@@ -12,6 +12,7 @@
 #include "pipelines/create.h"
 #include "pipelines/detail.h"
 #include "pipelines/search.h"
+#include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 #include "util/context.h"
 #include "util/run_ended.h"
@@ -23,29 +24,14 @@ constexpr const char* kEndpoint = "http://platform.test";
 constexpr const char* kVersionHost = "http://versions.test";
 constexpr int kReturned = -1;
 
-class RouteTransport : public HttpTransport {
- public:
-  Result<HttpResponse> Send(const HttpRequest& request) override {
-    if (request.url.rfind(kVersionHost, 0) == 0) return HttpResponse{404, ""};
-    sent.push_back(request);
-    std::string path = request.url.substr(std::string(kEndpoint).size());
-    path = path.substr(0, path.find('?'));
-    auto route = routes.find(request.method + " " + path);
-    if (route == routes.end()) return HttpResponse{404, R"({"message":"no route"})"};
-    return route->second;
-  }
-  void On(const std::string& route, Result<HttpResponse> answer) {
-    routes.insert_or_assign(route, std::move(answer));
-  }
-  std::map<std::string, Result<HttpResponse>> routes;
-  std::vector<HttpRequest> sent;
-};
+using testsupport::ScriptedTransport;
 
 class OperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("LUMETRACTL_API_HOST", kVersionHost, 1);
     home_.WriteDefaultAccount(kEndpoint);
+    transport_.version_answer = HttpResponse{404, ""};
     ctx_.credentials = {"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
     ctx_.now = [this] {
       ++clock_reads_;
@@ -64,23 +50,22 @@ class OperationsTest : public ::testing::Test {
   }
 
   testsupport::ConfigHome home_;
-  RouteTransport transport_;
+  ScriptedTransport transport_;
   std::ostringstream out_, err_;
   std::istringstream in_;
   int clock_reads_ = 0;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 TEST_F(OperationsTest, CreationTimeComesFromTheContextClock) {
-  transport_.On("POST /design/realms/realm-a/pipelines", HttpResponse{201, "{}"});
+  transport_.On("POST", "/design/realms/realm-a/pipelines", HttpResponse{201, "{}"});
   int status =
       Run([&] { CreatePipeline(ctx_, "orders", "first", "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c"); });
   EXPECT_EQ(status, kReturned);
   EXPECT_EQ(out_.str(), "Pipeline created successfully\n");
-  ASSERT_EQ(transport_.sent.size(), 1u);
-  EXPECT_EQ(transport_.sent[0].body,
+  ASSERT_EQ(transport_.requests.size(), 1u);
+  EXPECT_EQ(transport_.requests[0].body,
             R"({"canvasVersion":2,"description":"first","flowSpec":{"start":[]},"inSpec":{},)"
             R"("metadata":{"createdAt":1700000000123,"disconnectedFlowSpecs":[]},)"
             R"("name":"orders","outSpec":{},)"
@@ -89,20 +74,20 @@ TEST_F(OperationsTest, CreationTimeComesFromTheContextClock) {
 }
 
 TEST_F(OperationsTest, UnknownProjectStopsBeforeTheClockOrTheCreation) {
-  transport_.On("GET /design/realms/realm-a/projects/sales", HttpResponse{200, "{}"});
+  transport_.On("GET", "/design/realms/realm-a/projects/sales", HttpResponse{200, "{}"});
   EXPECT_EQ(Run([&] { CreatePipeline(ctx_, "orders", "", "sales"); }), 0);
   EXPECT_EQ(out_.str(), "Project not found\n");
   EXPECT_EQ(clock_reads_, 0);
-  ASSERT_EQ(transport_.sent.size(), 1u);
-  EXPECT_EQ(transport_.sent[0].method, "GET");
+  ASSERT_EQ(transport_.requests.size(), 1u);
+  EXPECT_EQ(transport_.requests[0].method, "GET");
 }
 
 TEST_F(OperationsTest, RefusedConnectionEndsEachOperationWithItsStatus) {
-  transport_.On("POST /design/realms/realm-a/pipelines",
+  transport_.On("POST", "/design/realms/realm-a/pipelines",
                 Error("connect failed", ErrorKind::kConnectionRefused));
-  transport_.On("GET /design/realms/realm-a/pipelines/search",
+  transport_.On("GET", "/design/realms/realm-a/pipelines/search",
                 Error("connect failed", ErrorKind::kConnectionRefused));
-  transport_.On("GET /design/realms/realm-a/pipelines/p-1",
+  transport_.On("GET", "/design/realms/realm-a/pipelines/p-1",
                 Error("connect failed", ErrorKind::kConnectionRefused));
   const std::string message = "Error connecting to server with message: Connection refused.\n";
   struct Case {
@@ -122,7 +107,7 @@ TEST_F(OperationsTest, RefusedConnectionEndsEachOperationWithItsStatus) {
 }
 
 TEST_F(OperationsTest, EmptyPageIsReturnedAsAnErrorWithoutPrinting) {
-  transport_.On("GET /design/realms/realm-a/pipelines/search",
+  transport_.On("GET", "/design/realms/realm-a/pipelines/search",
                 HttpResponse{200, R"({"content":[],"last":true})"});
   const platform::ApiRequest request = SearchRequest(ctx_, SearchQuery{});
   MaybeError table = GetPipelineTable(ctx_, request, false);

@@ -19,7 +19,7 @@ class SearchTest : public ::testing::Test {
   }
   std::ostringstream out_, err_;
   std::istringstream in_;
-  Context ctx_{out_, err_, in_, false, "", {}, {}, {}, {}};
+  Context ctx_{out_, err_, in_};
 };
 
 TEST_F(SearchTest, RequestHoldsEveryPairInOrder) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/request.h"
+#include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 #include "util/run_ended.h"
 
@@ -16,23 +17,7 @@ namespace {
 constexpr const char* kVersionCheckUrl =
     "https://versions.test/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check";
 
-// Answers the version check from `version_answer` and every other request from `answers` in
-// order; records everything it is asked to send.
-class ScriptedTransport : public HttpTransport {
- public:
-  Result<HttpResponse> Send(const HttpRequest& request) override {
-    sent.push_back(request);
-    if (request.url == kVersionCheckUrl) return version_answer;
-    if (answers.empty()) return Error("no answer scripted");
-    Result<HttpResponse> answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-
-  std::vector<HttpRequest> sent;
-  Result<HttpResponse> version_answer = HttpResponse{200, R"({"hasAnalysis": false})"};
-  std::deque<Result<HttpResponse>> answers;
-};
+using testsupport::ScriptedTransport;
 
 struct Record {
   static constexpr const char* kTypeName = "Record";
@@ -46,6 +31,7 @@ class RequestLayerTest : public ::testing::Test {
     setenv("LUMETRACTL_API_HOST", "https://versions.test/", 1);
     setenv("LUMETRACTL_VERSION_CHECK_KEY", "check-key", 1);
     home_.WriteDefaultAccount("http://platform.test");
+    transport_.otherwise = Error("no answer scripted");
     ctx_.credentials = {"api-key", "jwt-token", "user+1@example.com", "http://platform.test",
                         "realm-a"};
   }
@@ -56,17 +42,16 @@ class RequestLayerTest : public ::testing::Test {
 
   // The one request after the version check.
   const HttpRequest& Request() {
-    EXPECT_EQ(transport_.sent.size(), 2u);
-    return transport_.sent.back();
+    EXPECT_EQ(transport_.all.size(), 2u);
+    return transport_.all.back();
   }
 
   testsupport::ConfigHome home_;
   ScriptedTransport transport_;
   std::ostringstream out_, err_;
   std::istringstream in_;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
@@ -77,15 +62,15 @@ TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
   ASSERT_TRUE(body) << body.error().message();
   EXPECT_EQ(*body, "[1]");
 
-  ASSERT_EQ(transport_.sent.size(), 2u);
-  const HttpRequest& check = transport_.sent[0];
+  ASSERT_EQ(transport_.all.size(), 2u);
+  const HttpRequest& check = transport_.all[0];
   EXPECT_EQ(check.method, "GET");
   EXPECT_EQ(check.url, kVersionCheckUrl);
   EXPECT_EQ(check.headers,
             (std::vector<std::pair<std::string, std::string>>{{"apikey", "check-key"}}));
   EXPECT_EQ(check.timeout, std::chrono::milliseconds(60000));
 
-  const HttpRequest& request = transport_.sent[1];
+  const HttpRequest& request = transport_.all[1];
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.url,
             "http://platform.test/runtime/realms/realm-a/deployments"
@@ -124,7 +109,7 @@ TEST_F(RequestLayerTest, DeprecatedVersionEndsTheRunWithStatusZeroBeforeTheReque
   }
   EXPECT_EQ(out_.str(),
             "This version is deprecated. Please, upgrade your version and try again.\n");
-  EXPECT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(transport_.all.size(), 1u);
 }
 
 TEST_F(RequestLayerTest, VersionCheckLetsRequestsThroughUnlessItSaysDeprecated) {
@@ -175,7 +160,7 @@ TEST_F(RequestLayerTest, UnparseableUrlIsNotSent) {
   Result<std::string> body = Send(ctx_, {"GET", {"no-scheme"}});
   ASSERT_FALSE(body);
   EXPECT_NE(body.error().message().find("invalid URL"), std::string::npos);
-  EXPECT_EQ(transport_.sent.size(), 1u);  // only the version check
+  EXPECT_EQ(transport_.all.size(), 1u);  // only the version check
 }
 
 TEST_F(RequestLayerTest, NoAccountEndsTheRunWithStatusOneAndSendsNothing) {
@@ -189,7 +174,7 @@ TEST_F(RequestLayerTest, NoAccountEndsTheRunWithStatusOneAndSendsNothing) {
   EXPECT_EQ(out_.str(),
             "No configuration found, please configure the credentials with the command: "
             "lumetractl config set\n");
-  EXPECT_TRUE(transport_.sent.empty());
+  EXPECT_TRUE(transport_.all.empty());
 }
 
 TEST_F(RequestLayerTest, FetchAndParseResponse) {
@@ -209,12 +194,12 @@ TEST_F(RequestLayerTest, FetchAndParseResponse) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "request failed: Error deploying to controller");
   EXPECT_TRUE(failed.error().Is(ErrorKind::kDeployingToController));
-  EXPECT_EQ(transport_.sent.back().body, "{}");
+  EXPECT_EQ(transport_.all.back().body, "{}");
 
   // A payload given with a method that takes none is not sent.
   transport_.answers.push_back(HttpResponse{200, "{}"});
   ASSERT_TRUE(FetchAndParseResponse<Record>(ctx_, {"GET", {"r"}, {}, "ignored"}));
-  EXPECT_EQ(transport_.sent.back().body, "");
+  EXPECT_EQ(transport_.all.back().body, "");
 }
 
 }  // namespace

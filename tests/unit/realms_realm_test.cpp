@@ -6,24 +6,14 @@
 
 #include <sstream>
 
+#include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 #include "util/run_ended.h"
 
 namespace lumetra::realms {
 namespace {
 
-class OneAnswerTransport : public HttpTransport {
- public:
-  Result<HttpResponse> Send(const HttpRequest& request) override {
-    if (request.url.find("/versions/") != std::string::npos) {
-      return HttpResponse{200, R"({"hasAnalysis": false})"};
-    }
-    urls.push_back(request.url);
-    return answer;
-  }
-  Result<HttpResponse> answer = HttpResponse{200, "{}"};
-  std::vector<std::string> urls;
-};
+using testsupport::ScriptedTransport;
 
 class GetRealmTest : public ::testing::Test {
  protected:
@@ -45,16 +35,15 @@ class GetRealmTest : public ::testing::Test {
   }
 
   testsupport::ConfigHome home_;
-  OneAnswerTransport transport_;
+  ScriptedTransport transport_{HttpResponse{200, "{}"}};
   std::ostringstream out_, err_;
   std::istringstream in_;
-  Context ctx_{out_, err_, in_, false, home_.config_dir(), {}, {}, {}, [this]() -> HttpTransport& {
-                 return transport_;
-               }};
+  Context ctx_ =
+      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
 };
 
 TEST_F(GetRealmTest, TableWithPlaceholderAndZeroLicence) {
-  transport_.answer = HttpResponse{
+  transport_.otherwise = HttpResponse{
       200, R"({"id": "r-1", "name": "Realm A", "description": "", "companyName": "ACME",
                "licenseTotal": 0, "unknown": [1]})"};
   EXPECT_EQ(Run(false), -1);
@@ -62,13 +51,13 @@ TEST_F(GetRealmTest, TableWithPlaceholderAndZeroLicence) {
             "REALM     REALM-ID   DESCRIPTION   LICENSE\n"
             "---       ---        ---           ---\n"
             "Realm A   r-1        -             0\n");
-  ASSERT_EQ(transport_.urls.size(), 1u);
-  EXPECT_EQ(transport_.urls[0],
+  ASSERT_EQ(transport_.requests.size(), 1u);
+  EXPECT_EQ(transport_.requests[0].url,
             "http://platform.test/design/realms/realm-a?lumetra-ctl-email=u%40example.com");
 }
 
 TEST_F(GetRealmTest, JsonPrintsEveryMemberSorted) {
-  transport_.answer = HttpResponse{
+  transport_.otherwise = HttpResponse{
       200, R"({"name": "Realm A", "licenseTotal": "12", "companyName": "ACME", "id": "r-1"})"};
   EXPECT_EQ(Run(true), -1);
   EXPECT_EQ(out_.str(),
@@ -88,7 +77,7 @@ TEST_F(GetRealmTest, DecodingFailuresEndWithStatusZero) {
       {R"({"licenseTotal": "12"})", false}, {"<html>", false}, {"<html>", true}, {"", true}};
   for (const Case& c : cases) {
     out_.str("");
-    transport_.answer = HttpResponse{200, c.body};
+    transport_.otherwise = HttpResponse{200, c.body};
     EXPECT_EQ(Run(c.as_json), 0) << c.body;
     const std::string printed = out_.str();
     EXPECT_EQ(printed.rfind("Error unmarshaling realm: ", 0), 0u) << printed;
@@ -98,7 +87,7 @@ TEST_F(GetRealmTest, DecodingFailuresEndWithStatusZero) {
 }
 
 TEST_F(GetRealmTest, RequestFailurePrintsTheLayersMessageAlone) {
-  transport_.answer = HttpResponse{401, R"({"message": "nope"})"};
+  transport_.otherwise = HttpResponse{401, R"({"message": "nope"})"};
   EXPECT_EQ(Run(false), 0);
   EXPECT_EQ(out_.str(),
             "Your credentials appear to be invalid, you are not authorized to run, please check "

@@ -58,7 +58,7 @@ class UpdateInProcessTest : public ::testing::Test {
     setenv("TZ", tz, 1);
     tzset();
     std::istringstream in;
-    Context ctx{out_, err_, in, false, "", {}, {}, {}, {}};
+    Context ctx{out_, err_, in};
     ctx.now = [] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(1715936621));
     };
