@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out, err;
   std::istringstream in(choice & 1 ? "y\nuser@example.com\n" : "");
   RefusingTransport transport;
-  lumetra::Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  lumetra::Context ctx = lumetra::Context(out, err, in).WithConfigDir(dir);
   ctx.now = [] { return std::chrono::system_clock::time_point(std::chrono::hours(480'000)); };
   ctx.sleep = [](std::chrono::milliseconds) {};
   ctx.http = [&transport]() -> lumetra::HttpTransport& { return transport; };

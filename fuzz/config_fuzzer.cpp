@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::ostringstream out, err;
   std::istringstream in;
-  lumetra::Context ctx{out, err, in, false, dir, {}, {}, {}, {}};
+  lumetra::Context ctx = lumetra::Context(out, err, in).WithConfigDir(dir);
   lumetra::MaybeError migrated = config::UpdateConfigStructure(ctx);
   FUZZ_CHECK(!ShowsToken(out.str()) && !ShowsToken(err.str()));
   if (migrated) {

@@ -60,7 +60,7 @@ void Import(std::string_view secret_key, std::string_view auth_key, const std::s
   std::ostringstream out, err;
   std::istringstream in;
   OneRealmTransport transport;
-  lumetra::Context ctx{out, err, in, false, state.dir, {}, {}, {}, {}};
+  lumetra::Context ctx = lumetra::Context(out, err, in).WithConfigDir(state.dir);
   ctx.http = [&transport]() -> lumetra::HttpTransport& { return transport; };
   try {
     config::SetNewConfigFile(ctx, state.import_path, secret_key, auth_key, auth_id);

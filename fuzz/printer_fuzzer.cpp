@@ -97,7 +97,7 @@ void Paginate(FuzzInput& input) {
   const std::uint64_t flags = static_cast<std::uint64_t>(input.Int64());
   std::istringstream in{std::string(input.Rest())};
   std::ostringstream out, err;
-  lumetra::Context ctx{out, err, in, false, "/nonexistent/", {}, {}, {}, {}};
+  lumetra::Context ctx = lumetra::Context(out, err, in).WithConfigDir("/nonexistent/");
   int call = 0;
   (void)output::PaginatePages(ctx, initial_page, size, [&](std::int64_t, std::int64_t) {
     const int bit = (call++ % 32) * 2;
