@@ -10,7 +10,12 @@ using std::chrono::nanoseconds;
 using std::chrono::seconds;
 using std::chrono::system_clock;
 
+// Saturates at the clock's range (about the years 1677 to 2262 with nanosecond ticks) instead of
+// overflowing it: callers check the year range afterwards.
 TimePoint FromEpochSeconds(std::int64_t secs, std::int64_t nanos) {
+  constexpr std::int64_t kLimit =
+      std::chrono::duration_cast<seconds>(system_clock::duration::max()).count() - 1;
+  secs = std::clamp(secs, -kLimit, kLimit);
   return TimePoint(
       std::chrono::duration_cast<system_clock::duration>(seconds(secs) + nanoseconds(nanos)));
 }

@@ -220,6 +220,10 @@ TEST_F(NaturalDateTest, CalendarDaysKeepTheLocalClockTimeAcrossDaylightSaving) {
   // Counts beyond the limit stop there instead of wrapping around.
   EXPECT_LT(AddCalendarDays(kReference, -1'000'000'000), Utc("1900-01-01T00:00:00"));
   EXPECT_GT(AddCalendarDays(kReference, 1'000'000'000), Utc("2200-01-01T00:00:00"));
+  // From a late reference the count reaches past the clock's range: it stops at its end.
+  const TimePoint late = Utc("2100-01-01T00:00:00");
+  EXPECT_GT(AddCalendarDays(late, 73'200), Utc("2262-01-01T00:00:00"));
+  EXPECT_LT(AddCalendarDays(Utc("1700-01-01T00:00:00"), -73'200), Utc("1678-01-01T00:00:00"));
 }
 
 }  // namespace
