@@ -73,10 +73,15 @@ import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 faults = sys.argv[2:]
 floor = results[0]
-print("%-12s %10s %10s %12s %14s" % ("", "mean", "min", "page faults", "ratio of means"))
+print("%-12s %10s %10s %12s %14s %14s" % ("", "mean", "min", "page faults", "ratio of means",
+                                           "ratio of mins"))
 for result, fault in zip(results, faults):
-    ratio = result["mean"] / floor["mean"]
-    mark = "" if result is floor else ("%.2fx%s" % (ratio, "" if ratio <= 1.3 else "  (goal 1.3x)"))
-    print("%-12s %7.3f ms %7.3f ms %12s %14s" % (result["command"], result["mean"] * 1e3,
-                                                 result["min"] * 1e3, fault, mark))
+    if result is floor:
+        marks = ("", "")
+    else:
+        # The minimum is the figure a busy machine disturbs least.
+        marks = tuple("%.2fx%s" % (ratio, "" if ratio <= 1.3 else "  (goal 1.3x)")
+                      for ratio in (result["mean"] / floor["mean"], result["min"] / floor["min"]))
+    print("%-12s %7.3f ms %7.3f ms %12s %14s %14s" % (result["command"], result["mean"] * 1e3,
+                                                      result["min"] * 1e3, fault, *marks))
 PY

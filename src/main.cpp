@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   int status = 0;
   try {
-    lumetra::commands::CommandPtr root = lumetra::commands::NewCommandTree(ctx);
+    // Never torn down: freeing the tree's many small parts would cost a short command a sixth
+    // of its run just before the process ends anyway. Held here, it stays reachable for leak
+    // checkers.
+    static cli::Command* const root = lumetra::commands::NewCommandTree(ctx).release();
     if (lumetra::MaybeError error = root->Execute(args, std::cout, std::cerr)) {
       std::cout << error->message() << "\n";
       status = 1;

@@ -77,17 +77,9 @@ std::unique_ptr<Command> NewCompletionCommand(Command& root) {
                             std::string(shell.how_to_load) +
                             "\nYou will need to start a new shell for the last setup to take "
                             "effect.\n";
-    std::string filled;
-    for (char c : long_help) {
-      if (c == '@') {
-        filled += program;
-      } else {
-        filled += c;
-      }
-    }
     auto command = std::make_unique<Command>(
         shell.name, "Generate the autocompletion script for " + std::string(shell.name));
-    command->Long(filled);
+    command->Long(lumetra::util::Join(lumetra::util::Split(long_help, "@"), program));
     auto script = shell.script;
     command->Run(
         [&root, script, program](const Invocation&) { Framework::Out(root) << script(program); });
