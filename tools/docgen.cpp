@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   // The tree is only read: no handler runs, so nothing here is ever used.
   std::ostringstream unused_out, unused_err;
   std::istringstream unused_in;
-  lumetra::Context ctx{unused_out, unused_err, unused_in, false, "/nonexistent/", {}, {}, {}, {}};
+  lumetra::Context ctx =
+      lumetra::Context(unused_out, unused_err, unused_in).WithConfigDir("/nonexistent/");
   lumetra::commands::CommandPtr root = lumetra::commands::NewCommandTree(ctx);
   cli::AddDefaultCommands(*root);
 
