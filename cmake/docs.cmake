@@ -30,7 +30,13 @@ add_custom_command(
   DEPENDS lumetractl ${CMAKE_SOURCE_DIR}/cmake/make_completions.cmake
   COMMENT "Writing the shell completion scripts")
 
-add_custom_target(lumetractl-docs ALL
+# A fuzzing build makes only its fuzz targets (the pages would need the program built for it).
+if(LUMETRACTL_FUZZ)
+  set(LUMETRA_DOCS_IN_ALL "")
+else()
+  set(LUMETRA_DOCS_IN_ALL ALL)
+endif()
+add_custom_target(lumetractl-docs ${LUMETRA_DOCS_IN_ALL}
                   DEPENDS ${CMAKE_BINARY_DIR}/man/pages.stamp ${LUMETRA_COMPLETION_FILES})
 
 add_custom_target(update-docs

@@ -20,6 +20,7 @@
 #include "metrics/records.h"
 #include "metrics/report.h"
 #include "output/printer.h"
+#include "output/table.h"
 #include "pipelines/detail.h"
 #include "pipelines/records.h"
 #include "pipelines/search.h"
@@ -75,8 +76,13 @@ using Decoder = void (*)(std::string_view body);
 const Decoder kDecoders[] = {
     [](std::string_view body) {
       Decode<lumetra::deployments::DeploymentElement>(body, [](const auto& deployment) {
-        Print(lumetra::deployments::DeploymentHeaders(),
-              lumetra::deployments::DeploymentRow(deployment));
+        output::Table table(lumetra::deployments::DeploymentHeaders(), {});
+        for (const std::string& cell : lumetra::deployments::DeploymentCells(deployment)) {
+          table.AddText(cell);
+        }
+        table.EndRow();
+        std::ostringstream out;
+        (void)table.Print(out);
         (void)lumetra::deployments::ReplicasCell(deployment);
         (void)lumetra::deployments::SizeWord(deployment.active_configuration.name);
         (void)lumetra::deployments::StatusFilterKey(deployment.status);
@@ -85,11 +91,12 @@ const Decoder kDecoders[] = {
     },
     [](std::string_view body) {
       Decode<lumetra::deployments::HistoryElement>(body, [](const auto& history) {
-        output::Values rows;
+        output::Table table(lumetra::deployments::HistoryHeaders(), {});
         for (const auto& entry : history.content) {
-          rows.push_back(lumetra::deployments::HistoryRow(entry));
+          lumetra::deployments::AddHistoryRow(table, entry);
         }
-        Print(lumetra::deployments::HistoryHeaders(), rows);
+        std::ostringstream out;
+        (void)table.Print(out);
       });
     },
     [](std::string_view body) {
@@ -107,7 +114,6 @@ const Decoder kDecoders[] = {
       Decode<lumetra::pipelines::Latest>(body, [](const auto& pipeline) {
         Print(lumetra::pipelines::SummaryHeaders(), lumetra::pipelines::SummaryRow(pipeline));
         PrintJson(lumetra::pipelines::AllSpecsDocument(pipeline));
-        (void)lumetra::pipelines::AsGeneric(pipeline.flow_spec);
       });
       (void)lumetra::pipelines::TopLevelMemberText(body, "flowSpec");
       (void)lumetra::pipelines::TopLevelMemberText(body, "name");
