@@ -3,8 +3,11 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -239,12 +242,29 @@ class Forwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Forward
 
   bool Null() { return sink_.Null(), !sink_.stop; }
   bool Bool(bool value) { return sink_.Bool(value), !sink_.stop; }
-  bool Int(int value) { return sink_.Int(value), !sink_.stop; }
-  bool Uint(unsigned value) { return sink_.Uint(value), !sink_.stop; }
-  bool Int64(std::int64_t value) { return sink_.Int(value), !sink_.stop; }
-  bool Uint64(std::uint64_t value) { return sink_.Uint(value), !sink_.stop; }
-  bool Double(double value) { return sink_.Double(value), !sink_.stop; }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+  // Numbers reach us as their text (the reader has checked the grammar): rapidjson's own
+  // conversion to double misbehaves on zero significands with large exponents ("0e400").
+  // `text` is NUL-terminated.
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    const char* end = text + length;
+    if (std::find_first_of(text, end, kFractionOrExponent, kFractionOrExponent + 3) == end) {
+      if (text[0] == '-') {
+        std::int64_t value = 0;
+        if (std::from_chars(text, end, value).ec == std::errc())
+          return Forward(&EventSink::Int, value);
+      } else {
+        std::uint64_t value = 0;
+        if (std::from_chars(text, end, value).ec == std::errc())
+          return Forward(&EventSink::Uint, value);
+      }
+    }
+    double value = 0;
+    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) {
+      value = std::strtod(text, nullptr);   // tells underflow (zero or subnormal) from overflow
+      if (std::isinf(value)) return false;  // the fault pass words it: "number out of range"
+    }
+    return Forward(&EventSink::Double, value);
+  }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     return sink_.String(std::string_view(text, length)), !sink_.stop;
   }
@@ -269,6 +289,14 @@ class Forwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Forward
   }
 
  private:
+  static constexpr char kFractionOrExponent[] = {'.', 'e', 'E'};
+
+  template <typename T>
+  bool Forward(void (EventSink::*event)(T), T value) {
+    (sink_.*event)(value);
+    return !sink_.stop;
+  }
+
   EventSink& sink_;
   std::size_t depth_ = 0;
 };
@@ -344,7 +372,7 @@ MaybeError ReadJson(std::string_view text, EventSink& sink) {
   Forwarder forwarder(sink);
   rapidjson::Reader reader;
   rapidjson::MemoryStream stream(content.data(), content.size());
-  if (reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, forwarder) || sink.stop) {
+  if (reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, forwarder) || sink.stop) {
     return std::nullopt;
   }
   return DescribeFault(text);

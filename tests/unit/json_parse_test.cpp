@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "json/parse.h"
@@ -26,6 +27,43 @@ TEST(JsonParse, KeepsIntegersAndGenericTurnsEveryNumberIntoADouble) {
   }
   EXPECT_EQ((*generic)["big"].get<double>(), 12345678901234567890.0);
   EXPECT_EQ((*generic)["neg"].get<double>(), -7.0);
+}
+
+// Each number keeps the kind its text gives it: integers in range stay exact, everything else is
+// the nearest double, a value too small for a double is zero and one too large is an error.
+TEST(JsonParse, NumbersReadAsTheirTextSays) {
+  struct Case {
+    std::string text;
+    Json expected;  // null: refused
+  };
+  const Case cases[] = {
+      {"-0", Json(std::int64_t{0})},
+      {"4294967296", Json(std::uint64_t{4294967296})},
+      {"18446744073709551615", Json(std::uint64_t{18446744073709551615ULL})},
+      {"-9223372036854775808", Json(std::int64_t{INT64_MIN})},
+      {"18446744073709551616", Json(18446744073709551616.0)},
+      {"-9223372036854775809", Json(-9223372036854775809.0)},
+      {"0.30000000000000004", Json(0.30000000000000004)},
+      {"1E2", Json(100.0)},
+      {"-2.5e-3", Json(-0.0025)},
+      {"1.7976931348623157e308", Json(1.7976931348623157e308)},
+      {"4.9e-324", Json(4.9e-324)},
+      {"1e-400", Json(0.0)},
+      {"9.9e308", Json(nullptr)},
+      {"-1e309", Json(nullptr)},
+  };
+  for (const Case& c : cases) {
+    Result<Json> parsed = Parse("[" + c.text + "]");
+    if (c.expected.is_null()) {
+      ASSERT_FALSE(parsed) << c.text;
+      EXPECT_EQ(parsed.error().message(), "number out of range") << c.text;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error().message();
+    const Json& number = (*parsed)[0];
+    EXPECT_EQ(number.type(), c.expected.type()) << c.text;
+    EXPECT_EQ(number, c.expected) << c.text << " -> " << number.dump();
+  }
 }
 
 TEST(JsonParse, FaultsAreErrorValuesDescribingThem) {
