@@ -12,6 +12,7 @@
 
 #include "config/account_layouts.h"
 #include "config/migration.h"
+#include "config/normalise.h"
 #include "config/store.h"
 #include "fuzz_input.h"
 #include "json/decode.h"
@@ -74,6 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   (void)config::RecogniseLayout(account_content);
+  for (const auto layout : {config::AccountFileLayout::kOld, config::AccountFileLayout::kLater}) {
+    // Normalised accounts read back as they are: a second run never rewrites the file.
+    lumetra::Result<config::NormalisedAccounts> normalised =
+        config::Normalise(account_content, layout);
+    if (!normalised) {
+      FUZZ_CHECK(!ShowsToken(normalised.error().message()));
+      continue;
+    }
+    lumetra::Result<config::NormalisedAccounts> again =
+        config::Normalise(normalised->text, config::AccountFileLayout::kLater);
+    FUZZ_CHECK(again.ok() && !again->changed && again->text == normalised->text);
+  }
   (void)config::getCurrentVersion(dir);
   const std::size_t accounts_before = config::ReadAccounts(dir).size();
 

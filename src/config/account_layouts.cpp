@@ -5,26 +5,26 @@
 namespace lumetra::config {
 
 void OldConfig::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", jwt)
-      .Field("apikey", apikey)
-      .Field("email", email)
-      .Field("timestamp", timestamp)
-      .Field("endpoint", endpoint)
-      .Field("realmName", realm_name)
-      .Field("current", current);
+  reader.Field("jwt", account.jwt)
+      .Field("apikey", account.apikey)
+      .Field("email", account.email)
+      .Field("timestamp", account.timestamp)
+      .Field("endpoint", account.endpoint)
+      .Field("realmName", account.current_realm)
+      .Field("current", account.active);
 }
 
 void ConfigWithAccountId::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", jwt)
-      .Field("apikey", apikey)
-      .Field("email", email)
-      .Field("timestamp", timestamp)
-      .Field("endpoint", endpoint)
-      .Field("active", active)
+  reader.Field("jwt", account.jwt)
+      .Field("apikey", account.apikey)
+      .Field("email", account.email)
+      .Field("timestamp", account.timestamp)
+      .Field("endpoint", account.endpoint)
+      .Field("active", account.active)
       .Field("accountId", account_id)
-      .Field("authId", auth_id)
-      .Field("availableRealms", available_realms)
-      .Field("currentRealm", current_realm);
+      .Field("authId", account.auth_id)
+      .Field("availableRealms", account.available_realms)
+      .Field("currentRealm", account.current_realm);
 }
 
 void VersionInfo::Decode(json::RecordReader& reader) {

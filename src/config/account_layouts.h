@@ -1,25 +1,19 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "config/configuration.h"
 #include "json/decode.h"
 
 // The earlier layouts of config.json and the layout version record, as the migration reads them.
 namespace lumetra::config {
 
-// The first layout: one realm per account and a "current" mark.
+// The first layout: one realm per account and a "current" mark, read straight into an account of
+// the current layout ("realmName" into its current realm, "current" into its active mark).
 struct OldConfig {
   static constexpr const char* kTypeName = "OldConfig";
-  std::string jwt;
-  std::string apikey;
-  std::string email;
-  std::int64_t timestamp = 0;
-  std::string endpoint;
-  std::string realm_name;  // "realmName"
-  bool current = false;
+  Configuration account;
 
   void Decode(json::RecordReader& reader);
 };
@@ -27,16 +21,8 @@ struct OldConfig {
 // The intermediate layout: the current one with "accountId" between "active" and "authId".
 struct ConfigWithAccountId {
   static constexpr const char* kTypeName = "ConfigWithAccountId";
-  std::string jwt;
-  std::string apikey;
-  std::string email;
-  std::int64_t timestamp = 0;
-  std::string endpoint;
-  bool active = false;
+  Configuration account;
   std::string account_id;  // "accountId"
-  std::string auth_id;     // "authId"
-  std::optional<std::vector<std::string>> available_realms;
-  std::string current_realm;
 
   void Decode(json::RecordReader& reader);
 };

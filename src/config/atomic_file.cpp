@@ -157,6 +157,24 @@ Error SystemError(std::string_view op, const std::string& path, int error_number
   return Error(std::string(op) + " " + path + ": " + reason);
 }
 
+namespace {
+
+MaybeError KeepOwnerOnly(const std::string& path, const struct stat& existing,
+                         const std::string& target) {
+  if ((existing.st_mode & 07777) != kFileMode && chmod(target.c_str(), kFileMode) != 0) {
+    return SystemError("chmod", path, errno);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+MaybeError KeepOwnerOnly(const std::string& path) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) != 0) return SystemError("stat", path, errno);
+  return KeepOwnerOnly(path, existing, path);
+}
+
 MaybeError WriteFileAtomically(const std::string& path, std::string_view content) {
   Result<std::string> target = FollowLinks(path);
   if (!target) return target.error();
@@ -172,12 +190,7 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
     // Most runs rewrite the account file with what it already holds; leaving it alone saves a
     // sync to disk on every start. Only a loose mode is tightened.
     Result<std::string> current = ReadRegularFile(*target);
-    if (current && *current == content) {
-      if ((existing.st_mode & 07777) != kFileMode && chmod(target->c_str(), kFileMode) != 0) {
-        return SystemError("chmod", path, errno);
-      }
-      return std::nullopt;
-    }
+    if (current && *current == content) return KeepOwnerOnly(path, existing, *target);
   }
 
   // Declared first, so that it ends last: no signal ends the run while the temporary file exists.

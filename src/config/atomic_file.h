@@ -21,6 +21,10 @@ namespace lumetra::config {
 // file removed belongs to a write in progress.
 MaybeError WriteFileAtomically(const std::string& path, std::string_view content);
 
+// Leaves the file at `path` (a symbolic link followed) 0600 when its mode is looser or otherwise
+// different, as WriteFileAtomically does: for a caller that found the content already right.
+MaybeError KeepOwnerOnly(const std::string& path);
+
 // Reads a whole file of any kind (a FIFO waits for its writer). Errors read "open <path>: ..." or
 // "read <path>: ...".
 Result<std::string> ReadWholeFile(const std::string& path);

@@ -7,9 +7,11 @@
 
 namespace lumetra::config {
 
-// Brings the account file to the current layout and gives every account an auth ID. Prints only
-// "Ensured all configurations have a unique auth ID" (on ctx.out) when it had to add some.
-// Holds the configuration directory's lock throughout.
+// Brings the account file to the current layout and gives every account an auth ID. Reads each
+// file once, normalises the accounts (config/normalise.h) and writes the account file only when
+// that changed it. Prints nothing: every path leaves all accounts with an auth ID, so the
+// check of EnsureAllConfigsHaveAuthId never finds one missing. Holds the configuration
+// directory's lock throughout.
 MaybeError UpdateConfigStructure(Context& ctx);
 
 // The steps of UpdateConfigStructure, each usable alone (callers hold the lock).

@@ -110,12 +110,15 @@ Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& confi
   return accounts;
 }
 
-MaybeError WriteAccounts(const std::string& config_dir,
-                         const std::vector<Configuration>& accounts) {
+std::string EncodeAccounts(const std::vector<Configuration>& accounts) {
   json::OrderedJson list = json::OrderedJson::array();
   for (const Configuration& account : accounts) list.push_back(account.ToJson());
-  return WriteFileAtomically(AccountFilePath(config_dir),
-                             output::WriteJson(list, output::JsonLayout::kAccountFile));
+  return output::WriteJson(list, output::JsonLayout::kAccountFile);
+}
+
+MaybeError WriteAccounts(const std::string& config_dir,
+                         const std::vector<Configuration>& accounts) {
+  return WriteFileAtomically(AccountFilePath(config_dir), EncodeAccounts(accounts));
 }
 
 AccountFileLock::AccountFileLock(const std::string& config_dir) {

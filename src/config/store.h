@@ -30,6 +30,9 @@ std::vector<Configuration> ReadAccounts(const std::string& config_dir);
 // the fault, so that its accounts are never replaced by a shorter list.
 Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& config_dir);
 
+// The accounts in the account-file form: what WriteAccounts writes.
+std::string EncodeAccounts(const std::vector<Configuration>& accounts);
+
 // The one writer of config.json: the whole list in the account-file form, replaced atomically
 // (temporary file beside the target, flushed, renamed; the file is always left 0600). Does not
 // create the directory.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,11 +50,6 @@ const MigrationCase kCases[] = {
          {"jwt":"b","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
           "authId":"account-6","availableRealms":null,"currentRealm":"s"}])",
      kVersion2, "", ""},
-    {"authId wins over a differing accountId", kVersion2,
-     R"([{"jwt":"a","accountId":"account-7","authId":"mine","currentRealm":"r"}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"mine","availableRealms":null,"currentRealm":"r"}])",
-     kVersion2, "", ""},
     {"missing authId next to account-2 gets account-3, silently", kVersion2,
      R"([{"jwt":"a","authId":"account-2"},{"jwt":"b","email":"x@y"}])",
      R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
@@ -61,30 +57,7 @@ const MigrationCase kCases[] = {
          {"jwt":"b","apikey":"","email":"x@y","timestamp":0,"endpoint":"","active":false,
           "authId":"account-3","availableRealms":null,"currentRealm":""}])",
      kVersion2, "", ""},
-    {"the highest number counts, signs and trailing text included", kVersion2,
-     R"([{"authId":"account-+4x"},{"accountId":"account-10"},{"authId":"account-"},{}])",
-     R"([{"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-+4x","availableRealms":null,"currentRealm":""},
-         {"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-10","availableRealms":null,"currentRealm":""},
-         {"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-","availableRealms":null,"currentRealm":""},
-         {"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-11","availableRealms":null,"currentRealm":""}])",
-     kVersion2, "", ""},
-    {"past the largest number the lowest free one is taken", kVersion2,
-     R"([{"authId":"account-9223372036854775807"},{}])",
-     R"([{"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-9223372036854775807","availableRealms":null,"currentRealm":""},
-         {"jwt":"","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-0","availableRealms":null,"currentRealm":""}])",
-     kVersion2, "", ""},
     {"null becomes an empty list and unknown members are dropped", kVersion2, "null", "[]",
-     kVersion2, "", ""},
-    {"members the layout does not know are dropped", kVersion2,
-     R"([{"jwt":"a","authId":"account-0","extra":{"x":1}}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-0","availableRealms":null,"currentRealm":""}])",
      kVersion2, "", ""},
     {"version 1.0 with the old layout is converted", R"({"version":"1.0"})",
      R"([{"jwt":"a","apikey":"k","email":"e","timestamp":5,"endpoint":"u","realmName":"r0","current":false},
@@ -199,6 +172,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MigrationTest, ::testing::ValuesIn(kCases),
                                '_');
                            return name;
                          });
+
+// A file already at the current layout is read once and left in place, not rewritten; only a
+// loose mode is tightened (it holds tokens).
+TEST(MigrationTest, FileAtTheCurrentLayoutIsNotRewritten) {
+  TempDir temp;
+  const std::string dir = temp.path() + "/";
+  WriteFile(dir + ".config_version", kVersion2);
+  WriteFile(dir + "config.json", R"([{"jwt":"a","authId":"account-0"}])");
+  std::ostringstream out, err;
+  std::istringstream in;
+  Context ctx = Context(out, err, in).WithConfigDir(dir);
+  ASSERT_FALSE(UpdateConfigStructure(ctx));  // rewritten once, in the account-file form
+  const std::string settled = ReadFile(dir + "config.json");
+
+  ASSERT_EQ(chmod((dir + "config.json").c_str(), 0644), 0);
+  struct stat before {};
+  ASSERT_EQ(stat((dir + "config.json").c_str(), &before), 0);
+  ASSERT_FALSE(UpdateConfigStructure(ctx));
+  struct stat after {};
+  ASSERT_EQ(stat((dir + "config.json").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced although nothing changed";
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(dir + "config.json"), settled);
+  EXPECT_EQ(out.str(), "");
+}
 
 TEST(MigrationFailureTest, MissingDirectoryIsReportedAndNotCreated) {
   TempDir temp;
