@@ -6,7 +6,6 @@
 #include <ostream>
 #include <vector>
 
-#include "config/atomic_file.h"
 #include "config/auth_ids.h"
 #include "config/configuration.h"
 #include "config/realm_discovery.h"
@@ -15,6 +14,7 @@
 #include "crypto/base64.h"
 #include "crypto/secure_clear.h"
 #include "crypto/sha256.h"
+#include "util/files.h"
 #include "util/run_ended.h"
 
 namespace lumetra::config {
@@ -60,7 +60,7 @@ MaybeError MakeDirectories(const std::string& dir) {
   struct stat info {};
   if (stat(dir.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return std::nullopt;
-    return SystemError("mkdir", dir, ENOTDIR);
+    return util::SystemError("mkdir", dir, ENOTDIR);
   }
   const std::size_t slash = trimmed.rfind('/');
   if (slash != std::string::npos && slash > 0) {
@@ -70,7 +70,7 @@ MaybeError MakeDirectories(const std::string& dir) {
     const int error = errno;
     // Another run may have made it meanwhile.
     if (stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
-    return SystemError("mkdir", dir, error);
+    return util::SystemError("mkdir", dir, error);
   }
   return std::nullopt;
 }
@@ -148,12 +148,13 @@ Result<std::string> AesDecrypt(std::string_view encryptedMessage, std::string_vi
 
 void SetNewConfigFile(Context& ctx, const std::string& fileWithPath, std::string_view secretKey,
                       std::string_view authKey, const std::string& authId) {
-  if (IsMissing(fileWithPath)) {
+  if (util::IsMissing(fileWithPath)) {
     ctx.out << "File " << fileWithPath << " does not exist\n";
     return;
   }
   std::string content;
-  if (Result<std::string> read = ReadWholeFile(fileWithPath)) content = std::move(read).value();
+  if (Result<std::string> read = util::ReadWholeFile(fileWithPath))
+    content = std::move(read).value();
   crypto::ClearOnExit clear_content(content);
   EncryptedFile file;
   (void)json::DecodeRecordPartial(content, EncryptedFile::kTypeName, file);

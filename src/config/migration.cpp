@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "config/account_layouts.h"
-#include "config/atomic_file.h"
 #include "config/configuration.h"
 #include "config/normalise.h"
 #include "config/store.h"
 #include "json/decode.h"
 #include "output/json_writer.h"
+#include "util/files.h"
 
 namespace lumetra::config {
 namespace {
@@ -24,15 +24,15 @@ struct AccountFile {
 
 AccountFile ReadAccountFile(const std::string& dir) {
   const std::string path = AccountFilePath(dir);
-  if (IsMissing(path)) return {true, std::string()};
-  return {false, ReadRegularFile(path)};
+  if (util::IsMissing(path)) return {true, std::string()};
+  return {false, util::ReadRegularFile(path)};
 }
 
 // Writes the normalised accounts back, or, when they read exactly as the file already does, only
 // keeps the file owner-only.
 MaybeError Store(const std::string& dir, const NormalisedAccounts& normalised) {
   if (normalised.changed) return WriteAccounts(dir, normalised.accounts);
-  return KeepOwnerOnly(AccountFilePath(dir));
+  return util::KeepOwnerOnly(AccountFilePath(dir));
 }
 
 // The first layout: converted, then the version file says so. Every converted account has an
@@ -72,7 +72,7 @@ MaybeError MigrateCurrentVersion(const std::string& dir, const AccountFile& file
 }  // namespace
 
 std::string getCurrentVersion(const std::string& config_dir) {
-  Result<std::string> content = ReadRegularFile(VersionFilePath(config_dir));
+  Result<std::string> content = util::ReadRegularFile(VersionFilePath(config_dir));
   if (!content) return "";
   Result<VersionInfo> info = json::DecodeRecord<VersionInfo>(*content, VersionInfo::kTypeName);
   return info ? info->version : "";
@@ -81,8 +81,8 @@ std::string getCurrentVersion(const std::string& config_dir) {
 MaybeError updateVersionFile(const std::string& config_dir) {
   json::OrderedJson info = json::OrderedJson::object();
   info["version"] = kCurrentVersion;
-  return WriteFileAtomically(VersionFilePath(config_dir),
-                             output::WriteJson(info, output::JsonLayout::kAccountFile));
+  return util::WriteFileAtomically(VersionFilePath(config_dir),
+                                   output::WriteJson(info, output::JsonLayout::kAccountFile));
 }
 
 MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
@@ -91,8 +91,8 @@ MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
 
 MaybeError EnsureAllConfigsHaveAuthId(Context& ctx) {
   const std::string path = AccountFilePath(ctx.config_dir);
-  if (IsMissing(path)) return std::nullopt;
-  Result<std::string> content = ReadRegularFile(path);
+  if (util::IsMissing(path)) return std::nullopt;
+  Result<std::string> content = util::ReadRegularFile(path);
   if (!content) return Error::Wrap("Error reading config file: ", content.error());
   Result<std::vector<Configuration>> accounts =
       json::DecodeList<Configuration>(*content, Configuration::kTypeName);
@@ -110,7 +110,7 @@ MaybeError UpdateConfigStructure(Context& ctx) {
   AccountFileLock lock(dir);
   const AccountFile file = ReadAccountFile(dir);
 
-  if (IsMissing(VersionFilePath(dir))) {
+  if (util::IsMissing(VersionFilePath(dir))) {
     // A file of the first layout must go through its own conversion: read as a later layout it
     // would lose every account's realm and the active mark. The version file follows only once
     // the conversion has succeeded, and never beside an account file that cannot be read now:

@@ -11,9 +11,9 @@
 #include <map>
 #include <ostream>
 
-#include "config/atomic_file.h"
 #include "json/decode.h"
 #include "output/json_writer.h"
+#include "util/files.h"
 #include "util/run_ended.h"
 
 namespace lumetra::config {
@@ -77,11 +77,11 @@ std::string AccountFilePath(const std::string& config_dir) {
 }
 
 std::string VersionFilePath(const std::string& config_dir) {
-  return CleanPath(config_dir + "/.config_version");
+  return util::CleanPath(config_dir + "/.config_version");
 }
 
 std::vector<Configuration> ReadAccounts(const std::string& config_dir) {
-  Result<std::string> content = ReadRegularFile(AccountFilePath(config_dir));
+  Result<std::string> content = util::ReadRegularFile(AccountFilePath(config_dir));
   if (!content) return {};
   Result<std::vector<Configuration>> accounts =
       json::DecodeList<Configuration>(*content, Configuration::kTypeName);
@@ -95,7 +95,7 @@ Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& confi
   if (stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     return std::vector<Configuration>{};  // no file, or not even its directory: nothing to lose
   }
-  Result<std::string> content = ReadRegularFile(path);
+  Result<std::string> content = util::ReadRegularFile(path);
   if (!content) {
     return Error::Wrap("the account file " + path + " cannot be read, so it is left unchanged: ",
                        content.error());
@@ -118,7 +118,7 @@ std::string EncodeAccounts(const std::vector<Configuration>& accounts) {
 
 MaybeError WriteAccounts(const std::string& config_dir,
                          const std::vector<Configuration>& accounts) {
-  return WriteFileAtomically(AccountFilePath(config_dir), EncodeAccounts(accounts));
+  return util::WriteFileAtomically(AccountFilePath(config_dir), EncodeAccounts(accounts));
 }
 
 AccountFileLock::AccountFileLock(const std::string& config_dir) {

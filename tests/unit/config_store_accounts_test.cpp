@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "config/atomic_file.h"
 #include "config/store.h"
 #include "support/temp_dir.h"
+#include "util/files.h"
 #include "util/run_ended.h"
 
 namespace lumetra::config {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "config/atomic_file.h"
 #include "config/store.h"
+#include "util/files.h"
 
 namespace lumetra::config {
 namespace {
@@ -71,7 +71,7 @@ TEST(ConfigPathTest, CleanPathResolvesElementsLexically) {
       {"./", "."},
       {"a//./b/../c", "a/c"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(CleanPath(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(util::CleanPath(in), out) << in;
 }
 
 }  // namespace

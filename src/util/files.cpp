@@ -1,4 +1,4 @@
-#include "config/atomic_file.h"
+#include "util/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,11 +12,11 @@
 
 #include "util/strings.h"
 
-namespace lumetra::config {
+namespace lumetra::util {
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;
-// The files hold tokens: owner-only, whatever mode an earlier file had.
+// The files may hold secrets: owner-only, whatever mode an earlier file had.
 constexpr mode_t kFileMode = 0600;
 
 std::string DirectoryOf(const std::string& path) {
@@ -81,7 +81,7 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
   return true;
 }
 
-// Removes the temporary files that a killed run left beside `target` (each may hold every token).
+// Removes the temporary files that a killed run left beside `target` (each may hold secrets).
 // Only regular files with our name pattern go; the caller holds the directory lock, so none of
 // them belongs to a write in progress.
 void RemoveStaleTemporaryFiles(const std::string& target) {
@@ -119,37 +119,24 @@ class SignalBlocker {
   sigset_t saved_{};
 };
 
-// Removes the temporary file unless it has been renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  bool Create() {
-    fd_ = mkstemp(path_.data());
-    if (fd_ < 0) path_.clear();
-    return fd_ >= 0;
-  }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  int Close() {
-    int status = close(fd_);
-    fd_ = -1;
-    return status;
-  }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 }  // namespace
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!path_.empty()) unlink(path_.c_str());
+}
+
+bool TemporaryFile::Create() {
+  fd_ = mkstemp(path_.data());
+  if (fd_ < 0) path_.clear();
+  return fd_ >= 0;
+}
+
+int TemporaryFile::Close() {
+  int status = close(fd_);
+  fd_ = -1;
+  return status;
+}
 
 Error SystemError(std::string_view op, const std::string& path, int error_number) {
   std::string reason = std::strerror(error_number);
@@ -187,7 +174,7 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
     if (S_ISDIR(existing.st_mode)) return SystemError("open", path, EISDIR);
     // A FIFO or a device is never replaced: it is not a file of ours.
     if (!S_ISREG(existing.st_mode)) return NotRegular(path);
-    // Most runs rewrite the account file with what it already holds; leaving it alone saves a
+    // Many writes repeat what the file already holds; leaving it alone saves a
     // sync to disk on every start. Only a loose mode is tightened.
     Result<std::string> current = ReadRegularFile(*target);
     if (current && *current == content) return KeepOwnerOnly(path, existing, *target);
@@ -277,7 +264,7 @@ std::string CleanPath(std::string_view path) {
   if (path.empty()) return ".";
   bool rooted = path.front() == '/';
   std::vector<std::string> parts;
-  for (const std::string& part : util::Split(path, "/")) {
+  for (const std::string& part : Split(path, "/")) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty() && parts.back() != "..") {
@@ -289,9 +276,9 @@ std::string CleanPath(std::string_view path) {
     }
     parts.push_back(part);
   }
-  std::string joined = util::Join(parts, "/");
+  std::string joined = Join(parts, "/");
   if (rooted) return "/" + joined;
   return joined.empty() ? "." : joined;
 }
 
-}  // namespace lumetra::config
+}  // namespace lumetra::util

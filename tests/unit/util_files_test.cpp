@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "config/atomic_file.h"
 #include "support/temp_dir.h"
+#include "util/files.h"
 
-namespace lumetra::config {
+namespace lumetra::util {
 namespace {
 
 ino_t InodeOf(const std::string& path) {
@@ -93,4 +93,4 @@ TEST(WriteFileAtomically, TerminationSignalsLeaveNoTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace lumetra::config
+}  // namespace lumetra::util
