@@ -134,6 +134,8 @@ TEST_F(AccountsTest, FirstImportCreatesPrivateDirectoryAndFileAndAsksForRealms) 
                             Line({"realm-a", "user@example.com", platform_.url()}, {10, 19}));
 }
 
+// The wiring of realm discovery into `config set`: the answers it reads are a table of the unit
+// tests (SetNewConfigFile.RealmDiscoveryOutcomes).
 TEST_F(AccountsTest, RealmDiscoveryOutcomes) {
   struct Case {
     const char* name;
@@ -146,9 +148,6 @@ TEST_F(AccountsTest, RealmDiscoveryOutcomes) {
        FakeResponse{200, R"([{"name":"x"},{"name":"y"}])"},
        {"x", "y"},
        false},
-      {"error status", FakeResponse{500, R"({"message":"internal"})"}, {"realm-a"}, false},
-      {"not a list", FakeResponse{200, R"({"name":"x"})"}, {"realm-a"}, false},
-      {"empty list", FakeResponse{200, "[]"}, {"realm-a"}, false},
       {"refused connection", std::nullopt, {"realm-a"}, true},
   };
   for (const Case& c : cases) {

@@ -240,27 +240,12 @@ TEST(ConfigStoreRunTest, IntermediateLayoutIsRewrittenWithAuthIds) {
   EXPECT_FALSE(accounts[0].contains("accountId"));
 }
 
-TEST(ConfigStoreRunTest, ConcurrentRunsLeaveAWholeFile) {
+// Several imports at once, beside runs whose start-up marks an account active: each run reads,
+// changes and writes under the directory lock, so every account arrives, each with its own auth
+// ID, and the file stays whole. (The race itself is a table of the unit tests of the lock.)
+TEST(ConfigStoreRunTest, ConcurrentRunsLoseNoAccount) {
   ConfigHome home;
   home.WriteAccounts(R"([{"jwt":"a","authId":"account-0"},{"jwt":"b","authId":"account-1"}])");
-  std::vector<std::thread> runs;
-  std::vector<int> statuses(8, -1);
-  for (std::size_t i = 0; i < statuses.size(); ++i) {
-    runs.emplace_back([&, i] { statuses[i] = home.Run({"version"}).status; });
-  }
-  for (std::thread& run : runs) run.join();
-  for (int status : statuses) EXPECT_EQ(status, 0);
-  nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
-  ASSERT_EQ(accounts.size(), 2u);
-  EXPECT_EQ(accounts[0]["active"], true);
-  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
-}
-
-// Several imports at once: each run reads, adds and writes under the directory lock, so every
-// account arrives, each with its own auth ID.
-TEST(ConfigStoreRunTest, ConcurrentImportsLoseNoAccount) {
-  ConfigHome home;
-  home.Prepare();
   testsupport::FakePlatform platform;
   platform.On("GET", "/design/realms", testsupport::FakeResponse{200, R"([{"name":"realm-a"}])"});
   testsupport::TempDir files;
@@ -277,26 +262,30 @@ TEST(ConfigStoreRunTest, ConcurrentImportsLoseNoAccount) {
               testsupport::EncryptedConfigFile(testsupport::PlaintextConfigJson(fields), keys));
   }
   std::vector<std::thread> runs;
-  std::vector<int> statuses(kRuns, -1);
+  std::vector<int> statuses(2 * kRuns, -1);
   for (int i = 0; i < kRuns; ++i) {
     runs.emplace_back([&, i] {
       statuses[i] =
           home.Run({"config", "set", "-f", paths[i], "-s", keys.secret_key, "-k", keys.auth_key})
               .status;
     });
+    runs.emplace_back([&, i] { statuses[kRuns + i] = home.Run({"version"}).status; });
   }
   for (std::thread& run : runs) run.join();
   for (int status : statuses) EXPECT_EQ(status, 0);
 
   nlohmann::json accounts = nlohmann::json::parse(ReadFile(home.account_file()));
-  ASSERT_EQ(accounts.size(), static_cast<std::size_t>(kRuns)) << accounts.dump(1);
-  std::set<std::string> emails, ids;
+  ASSERT_EQ(accounts.size(), static_cast<std::size_t>(kRuns) + 2) << accounts.dump(1);
+  std::set<std::string> jwts, ids;
+  int active = 0;
   for (const auto& account : accounts) {
-    emails.insert(account["email"].get<std::string>());
+    jwts.insert(account["jwt"].get<std::string>());
     ids.insert(account["authId"].get<std::string>());
+    active += account["active"].get<bool>() ? 1 : 0;
   }
-  EXPECT_EQ(emails.size(), static_cast<std::size_t>(kRuns));
-  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kRuns));
+  EXPECT_EQ(jwts.size(), static_cast<std::size_t>(kRuns) + 2);
+  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kRuns) + 2);
+  EXPECT_EQ(active, 1);
   EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
 }
 
