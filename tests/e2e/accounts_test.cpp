@@ -9,6 +9,7 @@
 
 #include "support/encrypted_config.h"
 #include "support/fake_platform.h"
+#include "support/loopback.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
@@ -46,8 +47,7 @@ std::string Line(const std::vector<std::string>& cells, const std::vector<std::s
 
 // An endpoint on 127.0.0.1 where nothing listens.
 std::string RefusingEndpoint() {
-  FakePlatform closed;
-  return closed.url();
+  return testsupport::ClosedLoopbackUrl();
 }
 
 class AccountsTest : public ::testing::Test {

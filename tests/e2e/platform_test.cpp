@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <cctype>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
 #include "sim/tls_cert.h"
 #include "support/fake_platform.h"
+#include "support/loopback.h"
 #include "support/platform_fixture.h"
 #include "support/temp_dir.h"
 
@@ -37,15 +39,7 @@ constexpr const char* kTable =
 
 // A URL on 127.0.0.1 where nothing listens.
 std::string ClosedPortUrl() {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  return testsupport::ClosedLoopbackUrl();
 }
 
 std::string AccountWith(const std::string& endpoint, const std::string& jwt,
@@ -350,36 +344,21 @@ class RawTlsListener {
     context_ = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate_file(context_, certificate_.cert_file().c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_use_PrivateKey_file(context_, certificate_.key_file().c_str(), SSL_FILETYPE_PEM);
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 4);
-    thread_ = std::thread([this] { Serve(); });
+    listener_.emplace([this](int connection) { return Serve(connection); }, 4);
   }
   ~RawTlsListener() {
-    Finish();
-    close(listener_);
+    listener_.reset();
     SSL_CTX_free(context_);
   }
-  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(listener_->port()); }
   const std::string& cert_file() const { return certificate_.cert_file(); }
   // Stops listening and waits until the connection taken (if any) has been closed by the client.
-  void Finish() {
-    shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-  }
+  void Finish() { listener_->Stop(); }
   bool handshake_done() const { return handshake_done_; }
   long received() const { return received_; }
 
  private:
-  void Serve() {
-    int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) return;
+  bool Serve(int connection) {
     SSL* tls = SSL_new(context_);
     SSL_set_fd(tls, connection);
     if (SSL_accept(tls) == 1) {
@@ -388,16 +367,14 @@ class RawTlsListener {
       for (int got; (got = SSL_read(tls, buffer, sizeof(buffer))) > 0;) received_ += got;
     }
     SSL_free(tls);
-    close(connection);
+    return false;
   }
 
   lumetra::sim::SelfSignedCertificate certificate_;
   SSL_CTX* context_ = nullptr;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
   std::atomic<bool> handshake_done_{false};
   std::atomic<long> received_{0};
+  std::optional<testsupport::LoopbackListener> listener_;
 };
 
 TEST(TwoHostsTest, DeprecatedVersionSendsNoByteOfTheRequestToTheEndpoint) {

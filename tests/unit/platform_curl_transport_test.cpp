@@ -12,6 +12,7 @@
 
 #include "platform/curl_transport.h"
 #include "support/fake_platform.h"
+#include "support/loopback.h"
 
 namespace lumetra::platform {
 namespace {
@@ -24,24 +25,8 @@ using testsupport::FakeResponse;
 // exactly as they were sent.
 class RawServer {
  public:
-  explicit RawServer(std::vector<std::string> answers) : answers_(std::move(answers)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 16);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~RawServer() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  explicit RawServer(std::vector<std::string> answers) : answers_(std::move(answers)) {}
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(listener_.port()); }
   // The request heads received; complete once the transport's Send has returned.
   std::vector<std::string> heads() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -49,45 +34,31 @@ class RawServer {
   }
 
  private:
-  void Serve() {
-    for (const std::string& answer : answers_) {
-      int connection = accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
-      std::string head;
-      char buffer[4096];
-      while (head.find("\r\n\r\n") == std::string::npos) {
-        ssize_t got = read(connection, buffer, sizeof(buffer));
-        if (got <= 0) break;
-        head.append(buffer, static_cast<size_t>(got));
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        heads_.push_back(head);
-      }
-      (void)!write(connection, answer.data(), answer.size());
-      close(connection);
+  bool Serve(int connection) {
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      ssize_t got = read(connection, buffer, sizeof(buffer));
+      if (got <= 0) break;
+      head.append(buffer, static_cast<size_t>(got));
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    heads_.push_back(head);
+    if (heads_.size() > answers_.size()) return false;
+    const std::string& answer = answers_[heads_.size() - 1];
+    (void)!write(connection, answer.data(), answer.size());
+    return heads_.size() < answers_.size();
   }
 
   std::vector<std::string> answers_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> heads_;
+  testsupport::LoopbackListener listener_{[this](int connection) { return Serve(connection); }};
 };
 
 // A URL on 127.0.0.1 where nothing listens.
 std::string ClosedPortUrl() {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/p";
+  return testsupport::ClosedLoopbackUrl() + "/p";
 }
 
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
@@ -224,45 +195,26 @@ TEST(CurlTransportTest, TimeLimitRunsOut) {
   EXPECT_EQ(response.error().kind(), ErrorKind::kTimeout);
 }
 
-// A listener on 127.0.0.1 that accepts connections and counts every byte it receives on them
+// A listener on 127.0.0.1 that accepts one connection and counts every byte it receives on it
 // until the client closes; it never answers.
 class SilentListener {
  public:
-  SilentListener() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(listener_, 4);
-    thread_ = std::thread([this] {
-      int connection = accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
-      ++accepted_;
-      char buffer[4096];
-      for (ssize_t got; (got = read(connection, buffer, sizeof(buffer))) > 0;) received_ += got;
-      close(connection);
-    });
-  }
-  ~SilentListener() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/p"; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(listener_.port()) + "/p"; }
   // Complete once the client has closed its connection.
   int accepted() const { return accepted_; }
   long received() const { return received_; }
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
   std::atomic<int> accepted_{0};
   std::atomic<long> received_{0};
+  testsupport::LoopbackListener listener_{
+      [this](int connection) {
+        ++accepted_;
+        char buffer[4096];
+        for (ssize_t got; (got = read(connection, buffer, sizeof(buffer))) > 0;) received_ += got;
+        return false;
+      },
+      4};
 };
 
 // The gate's platform answers after `delay`; `during` runs just before it answers.
@@ -424,15 +376,7 @@ TEST(CurlTransportTest, ResponseCarriesTheHeadersOfTheLastAnswer) {
 }
 
 TEST(CurlTransportTest, RefusedConnection) {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);  // nothing listens on this port now
-  std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/p";
+  const std::string url = ClosedPortUrl();
   Result<HttpResponse> response = NewCurlTransport()->Send(Get(url));
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().kind(), ErrorKind::kConnectionRefused);
