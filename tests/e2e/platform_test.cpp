@@ -1,12 +1,9 @@
 // The request layer and its transport, seen from outside: the built binary runs `get realm`
 // (one request through the layer) against the fake platform.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
