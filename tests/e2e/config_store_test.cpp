@@ -27,14 +27,6 @@ constexpr const char* kNoConfiguration =
     "config set\n";
 constexpr const char* kWarning = "Warning: Failed to update config structure: ";
 
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // What `version` prints when the store needs nothing done.
 std::string VersionLine() {
   ConfigHome settled;
@@ -49,7 +41,8 @@ TEST(ConfigStoreRunTest, EmptyDirectoryGetsTheVersionFileOnly) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, VersionLine());
   EXPECT_EQ(result.out.find("Warning"), std::string::npos);
-  EXPECT_EQ(Entries(home.config_dir()), std::set<std::string>{".config_version"});
+  EXPECT_EQ(testsupport::DirectoryEntries(home.config_dir()),
+            std::vector<std::string>{".config_version"});
   EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
   struct stat info {};
   ASSERT_EQ(stat((home.config_dir() + ".config_version").c_str(), &info), 0);
@@ -89,7 +82,8 @@ TEST(ConfigStoreRunTest, ZeroByteFileWarnsAndCountsAsNoAccount) {
     EXPECT_EQ(result.out.substr(line_end + 1), kNoConfiguration);
   }
   EXPECT_EQ(ReadFile(home.account_file()), "");
-  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+  EXPECT_EQ(testsupport::DirectoryEntries(home.config_dir()),
+            (std::vector<std::string>{".config_version", "config.json"}));
 }
 
 TEST(ConfigStoreRunTest, FileThatIsNotJsonIsNeverRewritten) {
@@ -183,7 +177,8 @@ TEST(ConfigStoreRunTest, FirstOfTwoInactiveAccountsIsMarkedActive) {
   EXPECT_EQ(accounts[1]["currentRealm"], "s");
   struct stat info {};
   ASSERT_EQ(stat(home.account_file().c_str(), &info), 0);
-  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+  EXPECT_EQ(testsupport::DirectoryEntries(home.config_dir()),
+            (std::vector<std::string>{".config_version", "config.json"}));
 }
 
 TEST(ConfigStoreRunTest, OldLayoutWithoutVersionFileKeepsRealmsAndActiveMark) {
@@ -286,7 +281,8 @@ TEST(ConfigStoreRunTest, ConcurrentRunsLoseNoAccount) {
   EXPECT_EQ(jwts.size(), static_cast<std::size_t>(kRuns) + 2);
   EXPECT_EQ(ids.size(), static_cast<std::size_t>(kRuns) + 2);
   EXPECT_EQ(active, 1);
-  EXPECT_EQ(Entries(home.config_dir()), (std::set<std::string>{".config_version", "config.json"}));
+  EXPECT_EQ(testsupport::DirectoryEntries(home.config_dir()),
+            (std::vector<std::string>{".config_version", "config.json"}));
 }
 
 }  // namespace

@@ -39,14 +39,6 @@ const std::string kScript =
     "if read -r line; then echo \"stdin: $line\"; else echo \"stdin is empty\"; fi\n"
     "touch script-ran.marker\n";
 
-std::set<std::string> Entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // One dated log line: "YYYY/MM/DD HH:MM:SS " then the message.
 void ExpectLogLine(const std::string& err, const std::string& message) {
   static const std::regex kStamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
@@ -102,8 +94,9 @@ class UpdateTest : public ::testing::Test {
 
   void ExpectNotRun() {
     EXPECT_FALSE(FileExists(work_.File("script-ran.marker"))) << "the script ran";
-    EXPECT_EQ(Entries(work_.path()), std::set<std::string>{"install.sh"});
-    EXPECT_TRUE(Entries(scratch_.path()).empty()) << "a temporary file was left";
+    EXPECT_EQ(testsupport::DirectoryEntries(work_.path()), std::vector<std::string>{"install.sh"});
+    EXPECT_TRUE(testsupport::DirectoryEntries(scratch_.path()).empty())
+        << "a temporary file was left";
   }
 
   ConfigHome home_;
@@ -125,8 +118,9 @@ TEST_F(UpdateTest, VerifiedScriptRunsWithItsOutputPassedThrough) {
                             "installing version 9.9.9\nstdin is empty\n" + kUpdated);
   EXPECT_EQ(result.err, "progress on stderr\n");
   EXPECT_EQ(ReadFile(work_.File("install.sh")), kScript);
-  EXPECT_EQ(Entries(work_.path()), (std::set<std::string>{"install.sh", "script-ran.marker"}));
-  EXPECT_TRUE(Entries(scratch_.path()).empty());
+  EXPECT_EQ(testsupport::DirectoryEntries(work_.path()),
+            (std::vector<std::string>{"install.sh", "script-ran.marker"}));
+  EXPECT_TRUE(testsupport::DirectoryEntries(scratch_.path()).empty());
   std::vector<std::string> paths;
   for (const auto& request : platform_.requests()) paths.push_back(request.path);
   EXPECT_EQ(paths, (std::vector<std::string>{kScriptPath, std::string(kScriptPath) + ".sig"}));
@@ -191,8 +185,9 @@ TEST_F(UpdateTest, BuildWithoutAKeyRefusesBeforeAnyDownload) {
   EXPECT_EQ(result.out, "");
   ExpectLogLine(result.err,
                 "Cannot update: this build has no release key and cannot verify updates");
-  EXPECT_TRUE(Entries(work_.path()).empty()) << "curl ran or a file was created";
-  EXPECT_TRUE(Entries(scratch_.path()).empty());
+  EXPECT_TRUE(testsupport::DirectoryEntries(work_.path()).empty())
+      << "curl ran or a file was created";
+  EXPECT_TRUE(testsupport::DirectoryEntries(scratch_.path()).empty());
   EXPECT_TRUE(platform_.requests().empty());
 }
 
@@ -212,7 +207,7 @@ TEST_F(UpdateTest, WithoutCurlNothingIsDownloaded) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "The curl command is not available.\n");
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(Entries(work_.path()).empty());
+  EXPECT_TRUE(testsupport::DirectoryEntries(work_.path()).empty());
   EXPECT_TRUE(platform_.requests().empty());
 }
 
@@ -231,7 +226,7 @@ TEST_F(UpdateTest, FailedDownloadStopsBeforeBash) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kDownloading);
   ExpectLogLine(result.err, "Error downloading update script: exit status 7");
-  EXPECT_TRUE(Entries(work_.path()).empty());
+  EXPECT_TRUE(testsupport::DirectoryEntries(work_.path()).empty());
 }
 
 TEST_F(UpdateTest, MissingBashIsReported) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/subprocess.h"
 
@@ -24,6 +25,8 @@ class TempDir {
 std::string ReadFile(const std::string& path);  // empty when missing
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The names in `dir`, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& dir);
 
 // A home directory and a configuration directory for one run of the binary.
 class ConfigHome {

@@ -24,15 +24,6 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
@@ -168,7 +159,7 @@ TEST_F(StoreTest, WrittenFileIsAlwaysOwnerOnly) {
     ASSERT_FALSE(WriteAccounts(dir(), {Account("account-1")}));  // the same content
     EXPECT_EQ(ModeOf(file()), 0600u);
   }
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST_F(StoreTest, SymbolicLinkIsFollowedToItsTarget) {
@@ -184,8 +175,8 @@ TEST_F(StoreTest, SymbolicLinkIsFollowedToItsTarget) {
   EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
   EXPECT_EQ(ReadAccounts(dir()).size(), 1u);
   EXPECT_EQ(ModeOf(target), 0600u) << "the target is left owner-only";
-  EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"real.json"});
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(testsupport::DirectoryEntries(elsewhere.path()), std::vector<std::string>{"real.json"});
+  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST_F(StoreTest, DanglingSymbolicLinkCreatesItsTarget) {
@@ -217,7 +208,7 @@ TEST_F(StoreTest, FailedWriteKeepsTheOldFileWhole) {
     return failed && failed->message() == "write " + file() + ": file too large";
   }));
   EXPECT_EQ(ReadFile(file()), before);
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
 // What stands at the account file's place and is not a regular file is no file of ours: it reads
@@ -246,8 +237,8 @@ TEST_F(StoreTest, AccountFileThatIsNotARegularFileIsLeftAlone) {
     MaybeError failed = WriteAccounts(dir(), {Account("account-0")});
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->message(), c.message);
-    EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
-    EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"fifo"});
+    EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(testsupport::DirectoryEntries(elsewhere.path()), std::vector<std::string>{"fifo"});
   }
 }
 
@@ -281,7 +272,7 @@ TEST_F(StoreTest, FailedMarkingWriteStillGivesTheFirstAccount) {
     return active.ok() && active->auth_id == "account-0" && active->active;
   }));
   EXPECT_EQ(ReadFile(file()), before);
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{"config.json"});
+  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST_F(StoreTest, LoadConfigFillsTheCredentials) {
@@ -317,7 +308,7 @@ TEST_F(StoreTest, WithoutAccountsLoadIsSilentAndTheGuardEndsTheRun) {
             "No configuration found, please configure the credentials with the command: "
             "lumetractl config set\n");
   EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(Entries(temp_.path()), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{});
 
   ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true)}));
   CheckIfConfigExists(ctx);  // returns

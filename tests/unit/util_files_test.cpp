@@ -36,15 +36,6 @@ TEST(WriteFileAtomically, SameContentLeavesTheFileAloneOtherContentReplacesIt) {
   EXPECT_EQ(testsupport::ReadFile(path), "[\n {}\n]");
 }
 
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Temporary files that a killed run left (each may hold every token) go before the next write,
 // also one that finds the content unchanged; files that only look alike stay.
 TEST(WriteFileAtomically, RemovesStaleTemporaryFilesOfOurs) {
@@ -63,7 +54,7 @@ TEST(WriteFileAtomically, RemovesStaleTemporaryFilesOfOurs) {
     std::vector<std::string> expected = kept;
     expected.push_back("config.json");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(dir.path()), expected);
+    EXPECT_EQ(testsupport::DirectoryEntries(dir.path()), expected);
   }
 }
 
@@ -88,7 +79,8 @@ TEST(WriteFileAtomically, TerminationSignalsLeaveNoTemporaryFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal_number);
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"config.json"}) << "round " << round;
+    EXPECT_EQ(testsupport::DirectoryEntries(dir.path()), std::vector<std::string>{"config.json"})
+        << "round " << round;
   }
 }
 
