@@ -2,13 +2,10 @@
 // no secret reaches it, and standard output and the exit status stay as they are.
 #include <gtest/gtest.h>
 
-#include "support/fake_platform.h"
-#include "support/temp_dir.h"
+#include "support/platform_fixture.h"
 
 namespace {
 
-using testsupport::ConfigHome;
-using testsupport::FakePlatform;
 using testsupport::FakeResponse;
 using testsupport::RunResult;
 
@@ -16,10 +13,9 @@ constexpr const char* kVersionCheckKey = "vck0123456789abcdefghijABCDEFGHIJ";
 constexpr const char* kIssuedKey = "k3y-Issued-Value";
 constexpr const char* kPassword = "pw-Chosen-Value";
 
-class DebugLogTest : public ::testing::Test {
+class DebugLogTest : public testsupport::FakePlatformTest {
  protected:
   void SetUp() override {
-    home_.WriteDefaultAccount(platform_.url());
     const std::string design = "/design/realms/realm-a/pipelines/pipe-1";
     platform_.On("GET", "/design/realms/realm-a",
                  FakeResponse{200, R"({"id": "r-1", "name": "Realm A", "licenseTotal": 3})"});
@@ -36,16 +32,11 @@ class DebugLogTest : public ::testing::Test {
     platform_.On("GET", "/design/realms", FakeResponse{200, R"([{"name": "realm-a"}])"});
   }
 
-  RunResult Run(const std::vector<std::string>& args, bool debug) {
-    std::map<std::string, std::optional<std::string>> env = {
-        {"LUMETRACTL_API_HOST", platform_.url()},
-        {"LUMETRACTL_VERSION_CHECK_KEY", kVersionCheckKey},
-        {"LUMETRACTL_DEBUG", debug ? std::optional<std::string>("api") : std::nullopt}};
-    return home_.Run(args, env);
+  RunResult RunLogged(const std::vector<std::string>& args, bool debug) const {
+    return Run(args,
+               {{"LUMETRACTL_VERSION_CHECK_KEY", kVersionCheckKey},
+                {"LUMETRACTL_DEBUG", debug ? std::optional<std::string>("api") : std::nullopt}});
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(DebugLogTest, DescribesEveryExchangeWithoutSecretsAndChangesNothingElse) {
@@ -74,8 +65,8 @@ TEST_F(DebugLogTest, DescribesEveryExchangeWithoutSecretsAndChangesNothingElse) 
   };
   for (const Case& c : cases) {
     const std::string command = c.args[0] + " " + c.args[1];
-    RunResult plain = Run(c.args, false);
-    RunResult logged = Run(c.args, true);
+    RunResult plain = RunLogged(c.args, false);
+    RunResult logged = RunLogged(c.args, true);
     EXPECT_EQ(logged.status, plain.status) << command;
     EXPECT_EQ(logged.out, plain.out) << command;
     EXPECT_EQ(plain.err, "") << command;
@@ -92,8 +83,7 @@ TEST_F(DebugLogTest, DescribesEveryExchangeWithoutSecretsAndChangesNothingElse) 
 
 TEST_F(DebugLogTest, OnlyTheValueApiTurnsItOn) {
   for (const char* value : {"", "API", "api,http", "1"}) {
-    RunResult result = home_.Run({"get", "realm"}, {{"LUMETRACTL_API_HOST", platform_.url()},
-                                                    {"LUMETRACTL_DEBUG", std::string(value)}});
+    RunResult result = Run({"get", "realm"}, {{"LUMETRACTL_DEBUG", std::string(value)}});
     EXPECT_EQ(result.status, 0) << value;
     EXPECT_EQ(result.err, "") << value;
   }

@@ -6,13 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/fake_platform.h"
-#include "support/temp_dir.h"
+#include "support/platform_fixture.h"
 
 namespace {
 
-using testsupport::ConfigHome;
-using testsupport::FakePlatform;
 using testsupport::FakeResponse;
 using testsupport::RunResult;
 
@@ -64,18 +61,13 @@ const Route kRoutes[] = {
      "No projects available\n"},
 };
 
-class DeepAnswersTest : public ::testing::Test {
+class DeepAnswersTest : public testsupport::FakePlatformTest {
  protected:
-  void SetUp() override { home_.WriteDefaultAccount(platform_.url()); }
-
-  RunResult RunWithSmallStack(const std::vector<std::string>& args) {
-    testsupport::RunOptions options = home_.Options({{"LUMETRACTL_API_HOST", platform_.url()}});
+  RunResult RunWithSmallStack(const std::vector<std::string>& args) const {
+    testsupport::RunOptions options = Options();
     options.stack_limit = kOneMebibyte;
     return testsupport::RunLumetractl(args, options);
   }
-
-  ConfigHome home_;
-  FakePlatform platform_;
 };
 
 TEST_F(DeepAnswersTest, AnswerAtTheLimitIsPrintedWhole) {

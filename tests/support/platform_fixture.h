@@ -20,12 +20,18 @@ class FakePlatformTest : public ::testing::Test {
  protected:
   FakePlatformTest() { home_.WriteDefaultAccount(platform_.url()); }
 
+  // The options of a run against the fake platform, `env` added to its environment: for a test
+  // that sets more of them.
+  RunOptions Options(std::map<std::string, std::optional<std::string>> env = {}) const {
+    env.emplace("LUMETRACTL_API_HOST", platform_.url());
+    return home_.Options(std::move(env));
+  }
+
   // Runs the binary with `input` on standard input and `env` added to its environment.
   RunResult Run(const std::vector<std::string>& args,
                 std::map<std::string, std::optional<std::string>> env = {},
                 const std::string& input = "") const {
-    env.emplace("LUMETRACTL_API_HOST", platform_.url());
-    RunOptions options = home_.Options(std::move(env));
+    RunOptions options = Options(std::move(env));
     options.stdin_text = input;
     return RunLumetractl(args, options);
   }
