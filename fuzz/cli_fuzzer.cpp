@@ -18,6 +18,7 @@
 #include "commands/tree.h"
 #include "config/store.h"
 #include "fuzz_input.h"
+#include "scratch_files.h"
 #include "util/http.h"
 #include "util/run_ended.h"
 
@@ -51,13 +52,7 @@ bool IsCanonicalDecimal(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/fuzz-cli-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  ConfigDir() = pattern + "/";
+  ConfigDir() = lumetra::fuzz::MakeScratchDirectory("cli");
   return 0;
 }
 

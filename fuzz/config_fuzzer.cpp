@@ -16,10 +16,13 @@
 #include "config/store.h"
 #include "fuzz_input.h"
 #include "json/decode.h"
+#include "scratch_files.h"
 
 namespace {
 
 using lumetra::fuzz::FuzzInput;
+using lumetra::fuzz::ReadFile;
+using lumetra::fuzz::WriteFile;
 namespace config = lumetra::config;
 
 // The seeds' tokens start like a real token; mutated files keep the marker.
@@ -30,18 +33,6 @@ std::string& ConfigDir() {
   return dir;
 }
 
-void WriteFile(const std::string& path, std::string_view content) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 bool ShowsToken(std::string_view text) {
   return lumetra::fuzz::Checks("secrets") && text.find(kTokenMarker) != std::string_view::npos;
 }
@@ -49,13 +40,7 @@ bool ShowsToken(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/fuzz-config-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  ConfigDir() = pattern + "/";
+  ConfigDir() = lumetra::fuzz::MakeScratchDirectory("config");
   return 0;
 }
 

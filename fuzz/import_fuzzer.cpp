@@ -13,6 +13,7 @@
 #include "config/store.h"
 #include "crypto/base64.h"
 #include "fuzz_input.h"
+#include "scratch_files.h"
 #include "support/encrypted_config.h"
 #include "util/http.h"
 #include "util/run_ended.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using lumetra::fuzz::FuzzInput;
+using lumetra::fuzz::WriteFile;
 namespace config = lumetra::config;
 
 // The seeds' tokens start like a real token; mutated payloads keep the marker.
@@ -42,11 +44,6 @@ struct State {
 State& Shared() {
   static State state;
   return state;
-}
-
-void WriteFile(const std::string& path, std::string_view content) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 bool ShowsToken(std::string_view text) {
@@ -74,15 +71,10 @@ void Import(std::string_view secret_key, std::string_view auth_key, const std::s
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/fuzz-import-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
+  const std::string scratch = lumetra::fuzz::MakeScratchDirectory("import");
   State& state = Shared();
-  state.dir = pattern + "/config/";
-  state.import_path = pattern + "/import.json";
+  state.dir = scratch + "config/";
+  state.import_path = scratch + "import.json";
   // Fixed keys, so an input means the same thing in every run.
   state.keys.secret_key_bytes = std::string(32, '\x5a');
   state.keys.secret_key = testsupport::Base64(state.keys.secret_key_bytes);
