@@ -1,5 +1,6 @@
 #include "output/json_writer.h"
 
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -17,10 +18,26 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
   return rune.valid ? rune.length : 0;
 }
 
+// Bytes written as they are: printable ASCII but the quote, the backslash, "<", ">" and "&".
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+  for (unsigned char c : {'"', '\\', '<', '>', '&'}) plain[c] = false;
+  return plain;
+}();
+
 void WriteString(std::string_view text, std::string& out) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
+    // Most texts are plain ASCII: copy each run of plain bytes at once.
+    std::size_t run = i;
+    while (run < text.size() && kPlainBytes[static_cast<unsigned char>(text[run])]) ++run;
+    if (run > i) {
+      out.append(text.data() + i, run - i);
+      i = run;
+      if (i == text.size()) break;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       switch (c) {
