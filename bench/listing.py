@@ -198,6 +198,27 @@ def report_row(row):
     sys.stdout.flush()
 
 
+def report_fixed_cost(args):
+    """Peak RSS of a listing of ten records: what every run pays before the answer counts (the
+    program, libcurl and the libraries it loads, TLS set-up)."""
+    workdir = os.path.join(args.workdir, "fixed")
+    os.makedirs(workdir, exist_ok=True)
+    subprocess.run([sys.executable, os.path.join(HERE, "listing_answers.py"), workdir, "10"],
+                   check=True)
+    server, host = start_server(args.server, workdir)
+    try:
+        config = os.path.join(workdir, "cfg")
+        write_config(config, host)
+        env = environment(workdir, config, host)
+        peak = peak_rss([args.lumetractl, "get", "deployment"], env, b"")
+        version = peak_rss([args.lumetractl, "version"], env, b"")
+        print("fixed cost: peak RSS %.1f MB for a ten-record listing (%.1f MB for `version`, "
+              "which loads no libcurl)" % (peak / 2**20, version / 2**20))
+    finally:
+        server.terminate()
+        server.wait()
+
+
 def report_scaling(rows):
     by_name = {}
     for count, name, size, total, fetch, _, _ in rows:
@@ -219,6 +240,7 @@ def main():
     parser.add_argument("--reference")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
+    report_fixed_cost(args)
     print("goals: processing >= %.0f MB/s of answer, peak RSS <= 3x answer + 8 MB "
           "('!' marks a miss); times are medians of %d runs" % (GOAL_RATE, args.runs))
     print("(cpu: lumetractl's own user + system time, fetch included; a busy machine stretches the "
