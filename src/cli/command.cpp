@@ -18,6 +18,11 @@ void Flag::Reset() {
 
 namespace {
 
+// The command's name: the first word of its use line.
+std::string_view FirstWord(std::string_view use) {
+  return use.substr(0, use.find(' '));
+}
+
 std::unique_ptr<Flag> MakeFlag(std::string name, char shorthand, FlagType type, std::string usage,
                                std::string default_text) {
   auto flag = std::make_unique<Flag>();
@@ -92,6 +97,67 @@ Command::Command(std::string use, std::string short_help)
   local_flags_.Bool("help", 'h', false, "help for " + Name());
 }
 
+Command::Command(const CommandEntry& entry)
+    : Command(std::string(entry.use), std::string(entry.short_help)) {
+  aliases_.assign(entry.aliases.begin(), entry.aliases.end());
+  hidden_ = entry.hidden;
+}
+
+Subcommand::Subcommand(Command& parent, std::unique_ptr<Command> built)
+    : parent_(&parent), command_(std::move(built)) {
+  command_->parent_ = parent_;
+}
+
+Subcommand::Subcommand(Command& parent, const CommandEntry& entry, Definition definition)
+    : parent_(&parent), entry_(entry), definition_(std::move(definition)) {}
+
+std::string_view Subcommand::Name() const {
+  return FirstWord(command_ ? std::string_view(command_->use()) : entry_.use);
+}
+
+std::string_view Subcommand::short_help() const {
+  return command_ ? std::string_view(command_->short_help()) : entry_.short_help;
+}
+
+bool Subcommand::hidden() const {
+  return command_ ? command_->hidden() : entry_.hidden;
+}
+
+bool Subcommand::Runnable() const {
+  return command_ ? command_->Runnable() : entry_.runnable;
+}
+
+bool Subcommand::Answers(std::string_view word) const {
+  if (Name() == word) return true;
+  if (command_) {
+    for (const std::string& alias : command_->aliases()) {
+      if (alias == word) return true;
+    }
+    return false;
+  }
+  for (std::string_view alias : entry_.aliases) {
+    if (alias == word) return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> Subcommand::aliases() const {
+  if (command_) return {command_->aliases().begin(), command_->aliases().end()};
+  return {entry_.aliases.begin(), entry_.aliases.end()};
+}
+
+Command* Subcommand::get() const {
+  if (!command_) {
+    auto command = std::make_unique<Command>(entry_);
+    command->parent_ = parent_;
+    definition_(*command);
+    Command& root = command->Root();
+    if (root.on_built_) root.on_built_(*command);
+    command_ = std::move(command);
+  }
+  return command_.get();
+}
+
 Command& Command::Aliases(std::vector<std::string> aliases) {
   aliases_ = std::move(aliases);
   return *this;
@@ -136,9 +202,18 @@ Command& Command::Add(std::unique_ptr<Command> child) {
 }
 
 Command* Command::AddAndGet(std::unique_ptr<Command> child) {
-  child->parent_ = this;
-  children_.push_back(std::move(child));
+  children_.emplace_back(*this, std::move(child));
   return children_.back().get();
+}
+
+Command& Command::Declare(const CommandEntry& entry, Definition definition) {
+  children_.emplace_back(*this, entry, std::move(definition));
+  return *this;
+}
+
+Command& Command::OnBuilt(std::function<void(Command&)> hook) {
+  on_built_ = std::move(hook);
+  return *this;
 }
 
 void Command::MarkFlagRequired(std::string name) {
@@ -175,8 +250,7 @@ bool Command::MarkFlagFilename(std::string_view name) {
 }
 
 std::string Command::Name() const {
-  std::size_t end = use_.find(' ');
-  return use_.substr(0, end);
+  return std::string(FirstWord(use_));
 }
 
 std::string Command::CommandPath() const {
@@ -190,11 +264,12 @@ Command& Command::Root() {
   return *command;
 }
 
-std::vector<Command*> Command::SortedChildren() const {
-  std::vector<Command*> sorted;
-  for (const auto& child : children_) sorted.push_back(child.get());
+std::vector<const Subcommand*> Command::SortedChildren() const {
+  std::vector<const Subcommand*> sorted;
+  sorted.reserve(children_.size());
+  for (const Subcommand& child : children_) sorted.push_back(&child);
   std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+                   [](const Subcommand* a, const Subcommand* b) { return a->Name() < b->Name(); });
   return sorted;
 }
 

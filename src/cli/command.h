@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,46 @@ class Invocation {
   std::vector<std::string> args_;
 };
 
+// What a parent knows of a subcommand before building it: enough to find it by name or alias,
+// to list it (help, completion, `info`) and to suggest it. Fixed texts, as written in the program.
+struct CommandEntry {
+  std::string_view use;
+  std::string_view short_help;
+  std::span<const std::string_view> aliases = {};
+  bool hidden = false;
+  bool runnable = true;  // has a handler; false for a command that only holds others
+};
+
+// Completes a declared command when it is first used: long help, flags, rules, handler and
+// its own subcommands.
+using Definition = std::function<void(Command&)>;
+
+// One child of a command: built already, or declared by its entry and built on first use, so a
+// run builds only the commands it walks.
+class Subcommand {
+ public:
+  Subcommand(Command& parent, std::unique_ptr<Command> built);
+  Subcommand(Command& parent, const CommandEntry& entry, Definition definition);
+
+  std::string_view Name() const;
+  std::string_view short_help() const;
+  bool hidden() const;
+  bool Runnable() const;
+  // The name or one of the aliases.
+  bool Answers(std::string_view word) const;
+  std::vector<std::string_view> aliases() const;
+
+  // The command itself, built (and defined) on first use.
+  Command* get() const;
+  Command& operator*() const { return *get(); }
+
+ private:
+  Command* parent_;
+  CommandEntry entry_;
+  Definition definition_;
+  mutable std::unique_ptr<Command> command_;
+};
+
 using Handler = std::function<void(const Invocation&)>;
 using ErrorHandler = std::function<lumetra::MaybeError(const Invocation&)>;
 using Hook = std::function<void(const Invocation&)>;
@@ -80,6 +121,7 @@ using Hook = std::function<void(const Invocation&)>;
 class Command {
  public:
   Command(std::string use, std::string short_help);
+  explicit Command(const CommandEntry& entry);
 
   // Declaration, chainable.
   Command& Aliases(std::vector<std::string> aliases);
@@ -91,6 +133,10 @@ class Command {
   Command& PersistentPreRun(Hook hook);          // root only: the start-up hook
   Command& Add(std::unique_ptr<Command> child);  // keeps registration order
   Command* AddAndGet(std::unique_ptr<Command> child);
+  // A child known by its entry, built by `definition` when a run first needs more than the entry.
+  Command& Declare(const CommandEntry& entry, Definition definition);
+  // Root only: runs on every declared command right after its definition.
+  Command& OnBuilt(std::function<void(Command&)> hook);
 
   FlagSet& Flags() { return local_flags_; }
   FlagSet& PersistentFlags() { return persistent_flags_; }
@@ -120,9 +166,9 @@ class Command {
   Command* parent() const { return parent_; }
   Command& Root();
   const std::string& version() const { return version_; }
-  const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+  const std::vector<Subcommand>& children() const { return children_; }
   // The children sorted by name (ties keep their order), hidden ones included.
-  std::vector<Command*> SortedChildren() const;
+  std::vector<const Subcommand*> SortedChildren() const;
 
   // Runs one command line (program name excluded) on this root. Help goes to `out`, the
   // framework's complaints to `err`. Returns the error of the error path (the caller prints the
@@ -134,6 +180,7 @@ class Command {
  private:
   friend class Invocation;
   friend class Framework;
+  friend class Subcommand;
   std::string use_, short_, long_, version_;
   std::vector<std::string> aliases_;
   bool hidden_ = false;
@@ -144,7 +191,8 @@ class Command {
   std::vector<std::string> required_;
   std::vector<std::vector<std::string>> together_, one_required_, exclusive_;
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
+  std::vector<Subcommand> children_;
+  std::function<void(Command&)> on_built_;
   // Streams of the run in progress (set by Execute), for the framework's own commands.
   std::ostream* out_ = nullptr;
   std::ostream* err_ = nullptr;

@@ -94,21 +94,21 @@ bool IsRootHelp(const Command& command) {
 Completions ChildNames(Command& command, const std::string& typed) {
   Completions result;
   result.directive = kDirectiveNoFileCompletion;
-  std::vector<Command*> children = command.SortedChildren();
+  std::vector<const Subcommand*> children = command.SortedChildren();
   // Aliases only when no real name begins with what was typed: `get <TAB>` lists each command
   // once, `get deploymenth<TAB>` still finds the alias.
-  for (Command* child : children) {
+  for (const Subcommand* child : children) {
     if (!child->hidden() && StartsWith(child->Name(), typed)) {
-      result.candidates.push_back({child->Name(), child->short_help()});
+      result.candidates.push_back({std::string(child->Name()), std::string(child->short_help())});
     }
   }
   if (!result.candidates.empty()) return result;
-  std::set<std::string> offered;
-  for (Command* child : children) {
+  std::set<std::string_view> offered;
+  for (const Subcommand* child : children) {
     if (child->hidden()) continue;
-    for (const std::string& alias : child->aliases()) {
+    for (std::string_view alias : child->aliases()) {
       if (StartsWith(alias, typed) && offered.insert(alias).second) {
-        result.candidates.push_back({alias, child->short_help()});
+        result.candidates.push_back({std::string(alias), std::string(child->short_help())});
       }
     }
   }

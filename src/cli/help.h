@@ -27,6 +27,6 @@ std::string UsageText(Command& command);
 std::string HelpText(Command& command);
 
 // Visible subcommands, sorted by name (the root's `help` counts as visible for listings).
-std::vector<Command*> ListedChildren(Command& command);
+std::vector<const Subcommand*> ListedChildren(Command& command);
 
 }  // namespace cli

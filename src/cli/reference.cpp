@@ -21,8 +21,8 @@ std::string PageName(Command& command) {
 
 std::vector<Command*> VisibleChildren(Command& command) {
   std::vector<Command*> children;
-  for (Command* child : command.SortedChildren()) {
-    if (!child->hidden()) children.push_back(child);
+  for (const Subcommand* child : command.SortedChildren()) {
+    if (!child->hidden()) children.push_back(child->get());
   }
   return children;
 }
