@@ -2,25 +2,28 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/flag_lookup.h"
+#include "cli/flag_parser.h"
+#include "util/strings.h"
 
 namespace cli {
 
-void Flag::Reset() {
-  text_value = default_text;
-  int_value = 0;
-  bool_value = false;
-  if (type == FlagType::kInt) int_value = std::stoll(default_text);
-  if (type == FlagType::kBool) bool_value = default_text == "true";
-  changed = false;
-}
+using lumetra::Error;
+using lumetra::MaybeError;
 
 namespace {
 
 // The command's name: the first word of its use line.
 std::string_view FirstWord(std::string_view use) {
   return use.substr(0, use.find(' '));
+}
+
+// "-n, --name" or "--name": the flag as error messages name it.
+std::string FlagDisplayName(const Flag& flag) {
+  if (flag.shorthand != '\0') return std::string("-") + flag.shorthand + ", --" + flag.name;
+  return "--" + flag.name;
 }
 
 std::unique_ptr<Flag> MakeFlag(std::string name, char shorthand, FlagType type, std::string usage,
@@ -31,7 +34,6 @@ std::unique_ptr<Flag> MakeFlag(std::string name, char shorthand, FlagType type, 
   flag->type = type;
   flag->usage = std::move(usage);
   flag->default_text = std::move(default_text);
-  flag->Reset();
   return flag;
 }
 
@@ -60,36 +62,100 @@ Flag* FlagSet::Find(std::string_view name) {
   return nullptr;
 }
 
-Flag* FlagSet::FindShorthand(char shorthand) {
+const Flag* FlagSet::Find(std::string_view name) const {
+  for (const auto& flag : flags_) {
+    if (flag->name == name) return flag.get();
+  }
+  return nullptr;
+}
+
+const Flag* FlagSet::FindShorthand(char shorthand) const {
   if (shorthand == '\0') return nullptr;
-  for (auto& flag : flags_) {
+  for (const auto& flag : flags_) {
     if (flag->shorthand == shorthand) return flag.get();
   }
   return nullptr;
 }
 
-const Flag& Invocation::Lookup(std::string_view name) const {
-  const Flag* flag = FindFlag(const_cast<Command&>(command_), name);
+Invocation::Invocation(const Command& command) : command_(&command) {
+  for (const Flag* flag : AcceptedFlags(command)) {
+    Value value{flag, flag->default_text};
+    if (flag->type == FlagType::kInt) value.number = std::stoll(flag->default_text);
+    if (flag->type == FlagType::kBool) value.boolean = flag->default_text == "true";
+    values_.push_back(std::move(value));
+  }
+}
+
+const Invocation::Value& Invocation::Find(std::string_view name) const {
+  const Flag* flag = FindFlag(*command_, name);
   if (flag == nullptr) {
     throw std::logic_error("flag accessed but not defined: " + std::string(name));
   }
-  return *flag;
+  return Find(*flag);
+}
+
+const Invocation::Value& Invocation::Find(const Flag& flag) const {
+  for (const Value& value : values_) {
+    if (value.flag == &flag) return value;
+  }
+  throw std::logic_error("flag not accepted by the command: " + flag.name);
+}
+
+Invocation::Value& Invocation::Find(const Flag& flag) {
+  return const_cast<Value&>(std::as_const(*this).Find(flag));
 }
 
 const std::string& Invocation::GetString(std::string_view name) const {
-  return Lookup(name).text_value;
+  return Find(name).text;
 }
 
 std::int64_t Invocation::GetInt(std::string_view name) const {
-  return Lookup(name).int_value;
+  return Find(name).number;
 }
 
 bool Invocation::GetBool(std::string_view name) const {
-  return Lookup(name).bool_value;
+  return Find(name).boolean;
 }
 
 bool Invocation::Changed(std::string_view name) const {
-  return Lookup(name).changed;
+  return Find(name).changed;
+}
+
+bool Invocation::GetBool(const Flag& flag) const {
+  return Find(flag).boolean;
+}
+
+bool Invocation::Changed(const Flag& flag) const {
+  return Find(flag).changed;
+}
+
+MaybeError Invocation::Set(const Flag& flag, std::string_view text) {
+  Value& value = Find(flag);
+  auto invalid = [&](const Error& why) {
+    return Error("invalid argument " + lumetra::util::Quote(text) + " for " +
+                 lumetra::util::Quote(FlagDisplayName(flag)) + " flag: " + why.message());
+  };
+  switch (flag.type) {
+    case FlagType::kString:
+      value.text = std::string(text);
+      break;
+    case FlagType::kInt: {
+      lumetra::Result<std::int64_t> number = ParseIntValue(text);
+      if (!number) return invalid(number.error());
+      value.number = *number;
+      value.text = std::to_string(*number);
+      break;
+    }
+    case FlagType::kBool: {
+      lumetra::Result<bool> boolean = ParseBoolValue(text);
+      if (!boolean) return invalid(boolean.error());
+      value.boolean = *boolean;
+      value.text = *boolean ? "true" : "false";
+      break;
+    }
+  }
+  value.changed = true;
+  return std::nullopt;
 }
 
 Command::Command(std::string use, std::string short_help)

@@ -17,24 +17,18 @@ class Command;
 
 enum class FlagType { kString, kInt, kBool };
 
+// A flag as declared: what it is called, what it holds and how help and completion show it. The
+// value one command line gives it lives in that line's Invocation.
 struct Flag {
   std::string name;
   char shorthand = '\0';  // '\0' when the flag has none
   FlagType type = FlagType::kString;
   std::string usage;
   std::string default_text;  // the default written as text ("", "0", "false", "test", ...)
-  // Parsed state of the current run.
-  std::string text_value;
-  std::int64_t int_value = 0;
-  bool bool_value = false;
-  bool changed = false;  // named on the command line
   // Values offered by shell completion for this flag; empty when the program knows none.
   std::function<std::vector<std::string>()> complete_values;
   // The value names a file: shell completion offers file names for it (and for no other flag).
   bool names_file = false;
-
-  // Back to the declared default, as before parsing.
-  void Reset();
 };
 
 // The flags one command declares, local or persistent, in declaration order.
@@ -45,32 +39,53 @@ class FlagSet {
   void Bool(std::string name, char shorthand, bool default_value, std::string usage);
 
   Flag* Find(std::string_view name);
-  Flag* FindShorthand(char shorthand);
+  const Flag* Find(std::string_view name) const;
+  const Flag* FindShorthand(char shorthand) const;
   const std::vector<std::unique_ptr<Flag>>& all() const { return flags_; }
 
  private:
   std::vector<std::unique_ptr<Flag>> flags_;
 };
 
-// What a handler sees of its run: the flag values (own and inherited) and the leftover words.
+// One command line of one command, as its handler sees it: the value of every flag the command
+// accepts (own and inherited: given on the line, or the declared default) and the words left over.
 class Invocation {
  public:
-  Invocation(const Command& command, std::vector<std::string> args)
-      : command_(command), args_(std::move(args)) {}
+  // A line that names no flag and leaves no words: every flag at its default.
+  explicit Invocation(const Command& command);
 
   // The named flag of the command or of an ancestor's persistent flags. Asking for a flag that
   // does not exist is a programming error (std::logic_error).
   const std::string& GetString(std::string_view name) const;
   std::int64_t GetInt(std::string_view name) const;
   bool GetBool(std::string_view name) const;
-  bool Changed(std::string_view name) const;
+  bool Changed(std::string_view name) const;  // named on the line, whatever its value
+  // The same for a flag already found among the accepted ones.
+  bool GetBool(const Flag& flag) const;
+  bool Changed(const Flag& flag) const;
 
   const std::vector<std::string>& args() const { return args_; }
-  const Command& command() const { return command_; }
+  const Command& command() const { return *command_; }
+
+  // Building the line (the parser). Set gives `flag` (one of the accepted flags) the value `text`
+  // and marks it as named, or returns "invalid argument %q for %q flag: %v".
+  lumetra::MaybeError Set(const Flag& flag, std::string_view text);
+  void AddArg(std::string word) { args_.push_back(std::move(word)); }
 
  private:
-  const Flag& Lookup(std::string_view name) const;
-  const Command& command_;
+  struct Value {
+    const Flag* flag;
+    std::string text;
+    std::int64_t number = 0;
+    bool boolean = false;
+    bool changed = false;
+  };
+  const Value& Find(std::string_view name) const;
+  const Value& Find(const Flag& flag) const;
+  Value& Find(const Flag& flag);
+
+  const Command* command_;
+  std::vector<Value> values_;  // one per accepted flag, in lookup order
   std::vector<std::string> args_;
 };
 
@@ -140,6 +155,8 @@ class Command {
 
   FlagSet& Flags() { return local_flags_; }
   FlagSet& PersistentFlags() { return persistent_flags_; }
+  const FlagSet& Flags() const { return local_flags_; }
+  const FlagSet& PersistentFlags() const { return persistent_flags_; }
 
   void MarkFlagRequired(std::string name);
   void MarkFlagsRequiredTogether(std::vector<std::string> names);

@@ -82,7 +82,7 @@ std::vector<const Subcommand*> ListedChildren(Command& command) {
   return listed;
 }
 
-std::string FlagUsages(std::vector<Flag*> flags) {
+std::string FlagUsages(std::vector<const Flag*> flags) {
   std::stable_sort(flags.begin(), flags.end(),
                    [](const Flag* a, const Flag* b) { return a->name < b->name; });
   std::vector<std::string> left_parts;
@@ -134,9 +134,9 @@ std::string UsageText(Command& command) {
       text += child->short_help();
     }
   }
-  std::vector<Flag*> own = OwnFlags(command);
+  std::vector<const Flag*> own = OwnFlags(command);
   if (!own.empty()) text += "\n\nFlags:\n" + TrimTrailingWhiteSpace(FlagUsages(own));
-  std::vector<Flag*> inherited = InheritedFlags(command);
+  std::vector<const Flag*> inherited = InheritedFlags(command);
   if (!inherited.empty()) {
     text += "\n\nGlobal Flags:\n" + TrimTrailingWhiteSpace(FlagUsages(inherited));
   }
