@@ -121,6 +121,22 @@ bool Invocation::Changed(std::string_view name) const {
   return Find(name).changed;
 }
 
+std::ostream& Invocation::out() const {
+  if (out_ == nullptr) throw std::logic_error("no output stream for this command line");
+  return *out_;
+}
+
+std::ostream& Invocation::err() const {
+  if (err_ == nullptr) throw std::logic_error("no error stream for this command line");
+  return *err_;
+}
+
+Invocation& Invocation::WithStreams(std::ostream& out, std::ostream& err) {
+  out_ = &out;
+  err_ = &err;
+  return *this;
+}
+
 bool Invocation::GetBool(const Flag& flag) const {
   return Find(flag).boolean;
 }

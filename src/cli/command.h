@@ -66,6 +66,11 @@ class Invocation {
 
   const std::vector<std::string>& args() const { return args_; }
   const Command& command() const { return *command_; }
+  // The streams of the run, for the framework's own commands (help, completion scripts); a
+  // line given none has none (std::logic_error).
+  std::ostream& out() const;
+  std::ostream& err() const;
+  Invocation& WithStreams(std::ostream& out, std::ostream& err);
 
   // Building the line (the parser). Set gives `flag` (one of the accepted flags) the value `text`
   // and marks it as named, or returns "invalid argument %q for %q flag: %v".
@@ -87,6 +92,8 @@ class Invocation {
   const Command* command_;
   std::vector<Value> values_;  // one per accepted flag, in lookup order
   std::vector<std::string> args_;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
 };
 
 // What a parent knows of a subcommand before building it: enough to find it by name or alias,
@@ -210,9 +217,6 @@ class Command {
   Command* parent_ = nullptr;
   std::vector<Subcommand> children_;
   std::function<void(Command&)> on_built_;
-  // Streams of the run in progress (set by Execute), for the framework's own commands.
-  std::ostream* out_ = nullptr;
-  std::ostream* err_ = nullptr;
 };
 
 }  // namespace cli

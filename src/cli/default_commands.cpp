@@ -25,13 +25,13 @@ void DefineHelpCommand(Command& help, Command& root) {
     for (const std::string& word : run.args()) {
       topic = FindChild(*topic, word);
       if (topic == nullptr) {
-        std::ostream& err = Framework::Err(root);
-        err << "Unknown help topic " << BackQuote(lumetra::util::Join(run.args(), " ")) << "\n";
-        err << UsageText(root);
+        run.err() << "Unknown help topic " << BackQuote(lumetra::util::Join(run.args(), " "))
+                  << "\n";
+        run.err() << UsageText(root);
         return;
       }
     }
-    Framework::Out(root) << HelpText(*topic);
+    run.out() << HelpText(*topic);
   });
 }
 
@@ -72,8 +72,7 @@ void DefineShellCommand(Command& command, Command& root, const Shell& shell) {
                           "effect.\n";
   command.Long(lumetra::util::Join(lumetra::util::Split(long_help, "@"), program));
   auto script = shell.script;
-  command.Run(
-      [&root, script, program](const Invocation&) { Framework::Out(root) << script(program); });
+  command.Run([script, program](const Invocation& run) { run.out() << script(program); });
 }
 
 void DefineCompletionCommand(Command& completion, Command& root) {

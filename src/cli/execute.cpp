@@ -39,13 +39,6 @@ bool AllDeclared(const Command& command, const std::vector<std::string>& names) 
 
 }  // namespace
 
-std::ostream& Framework::Out(Command& command) {
-  return *command.Root().out_;
-}
-std::ostream& Framework::Err(Command& command) {
-  return *command.Root().err_;
-}
-
 const Hook* Framework::StartupHook(const Command& command) {
   for (const Command* c = &command; c != nullptr; c = c->parent_) {
     if (c->pre_run_) return &c->pre_run_;
@@ -119,9 +112,6 @@ MaybeError Framework::CheckFlagGroups(const Command& command) {
 
 MaybeError Framework::Execute(Command& root, const std::vector<std::string>& args,
                               std::ostream& out, std::ostream& err) {
-  root.out_ = &out;
-  root.err_ = &err;
-
   // The dynamic-completion entry point lives only for the run that calls it.
   if (!args.empty() && args.front() == kCompleteCommand) {
     WriteCompletions(root, std::vector<std::string>(args.begin() + 1, args.end()), out);
@@ -150,7 +140,7 @@ MaybeError Framework::Execute(Command& root, const std::vector<std::string>& arg
 
   lumetra::Result<Invocation> parsed = ParseCommandLine(command, found.args);
   if (!parsed) return fail(parsed.error());
-  const Invocation& invocation = *parsed;
+  const Invocation& invocation = parsed->WithStreams(out, err);
 
   if (const Flag* help = command.Flags().Find("help");
       help != nullptr && invocation.GetBool(*help)) {

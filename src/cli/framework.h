@@ -24,10 +24,6 @@ class Framework {
   static lumetra::MaybeError CheckRequiredFlags(const Command& command);
   static lumetra::MaybeError CheckFlagGroups(const Command& command);
 
-  // Streams of the run in progress, for the framework's own commands.
-  static std::ostream& Out(Command& command);
-  static std::ostream& Err(Command& command);
-
  private:
   static const Hook* StartupHook(const Command& command);
 };
