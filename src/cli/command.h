@@ -97,7 +97,8 @@ class Invocation {
 };
 
 // What a parent knows of a subcommand before building it: enough to find it by name or alias,
-// to list it (help, completion, `info`) and to suggest it. Fixed texts, as written in the program.
+// to list it (help, completion, `info`) and to suggest it. The texts are not copied: they are the
+// program's fixed texts (string literals, constant tables) and outlive the tree.
 struct CommandEntry {
   std::string_view use;
   std::string_view short_help;
@@ -202,7 +203,6 @@ class Command {
                               std::ostream& err);
 
  private:
-  friend class Invocation;
   friend class Framework;
   friend class Subcommand;
   std::string use_, short_, long_, version_;
