@@ -9,10 +9,6 @@ struct ApiCredentialsArgs {
   std::string Username;
 };
 
-}  // namespace
-
-namespace {
-
 constexpr std::string_view kAliases[] = {"amc"};
 
 void Define(cli::Command& command, Context& ctx) {

@@ -10,10 +10,6 @@ struct UserArgs {
   bool Archived = false;
 };
 
-}  // namespace
-
-namespace {
-
 constexpr std::string_view kAliases[] = {"users"};
 
 void Define(cli::Command& command, Context& ctx) {
