@@ -128,6 +128,7 @@ class Subcommand {
 
   // The command itself, built (and defined) on first use.
   Command* get() const;
+  bool built() const { return command_ != nullptr; }
   Command& operator*() const { return *get(); }
 
  private:
