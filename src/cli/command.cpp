@@ -230,12 +230,13 @@ std::vector<std::string_view> Subcommand::aliases() const {
 
 Command* Subcommand::get() const {
   if (!command_) {
-    auto command = std::make_unique<Command>(entry_);
-    command->parent_ = parent_;
-    definition_(*command);
-    Command& root = command->Root();
-    if (root.on_built_) root.on_built_(*command);
-    command_ = std::move(command);
+    // In place before its definition runs, so a definition or hook that finds the command again
+    // (by its path from the root) meets this one instead of building a second.
+    command_ = std::make_unique<Command>(entry_);
+    command_->parent_ = parent_;
+    definition_(*command_);
+    Command& root = command_->Root();
+    if (root.on_built_) root.on_built_(*command_);
   }
   return command_.get();
 }

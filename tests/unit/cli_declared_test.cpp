@@ -8,6 +8,7 @@
 
 #include "cli/command.h"
 #include "cli/suggestions.h"
+#include "cli/walk.h"
 
 namespace {
 
@@ -168,6 +169,26 @@ TEST(CliDeclared, ListingsReadEntriesWithoutBuilding) {
   EXPECT_EQ(deployment.get()->aliases(), std::vector<std::string>{"deployments"});
   EXPECT_TRUE(deployment.Answers("deployments"));
   EXPECT_TRUE(built.children().back().hidden());
+}
+
+// A definition (or the root's hook) that finds its command again from the root meets the command
+// being built, not a second copy.
+TEST(CliDeclared, DefinitionFindsTheCommandItDefines) {
+  Command root("tool", "A tool");
+  int definitions = 0;
+  const Command* found_by_definition = nullptr;
+  const Command* found_by_hook = nullptr;
+  root.OnBuilt([&](Command&) { found_by_hook = cli::FindChild(root, "a"); });
+  root.Declare({.use = "a", .short_help = "A"}, [&](Command&) {
+    ++definitions;
+    found_by_definition = cli::FindChild(root, "a");
+  });
+  Command* built = root.children().front().get();
+  EXPECT_EQ(definitions, 1);
+  EXPECT_EQ(found_by_definition, built);
+  EXPECT_EQ(found_by_hook, built);
+  EXPECT_EQ(root.children().front().get(), built);
+  EXPECT_EQ(definitions, 1);
 }
 
 }  // namespace
