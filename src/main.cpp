@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,20 +11,24 @@
 #include "platform/curl_transport.h"
 #include "util/context.h"
 #include "util/run_ended.h"
+#include "util/standard_streams.h"
 
 int main(int argc, char** argv) {
   // Resolved before the command line is looked at.
   std::string config_dir = lumetra::config::GetConfigPath();
 
   // The transport (and libcurl behind it) comes to life only when a command first needs it.
+  lumetra::util::StandardStreams streams;
+  std::ostream& out = streams.out();
+  std::ostream& err = streams.err();
   std::unique_ptr<lumetra::HttpTransport> transport;
-  lumetra::Context ctx(std::cout, std::cerr, std::cin);
+  lumetra::Context ctx(out, err, streams.in());
   ctx.WithTerminal(isatty(STDOUT_FILENO) == 1)
       .WithConfigDir(std::move(config_dir))
       .WithClock([] { return std::chrono::system_clock::now(); })
       .WithSleep([](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); })
-      .WithHttp([&transport]() -> lumetra::HttpTransport& {
-        if (!transport) transport = lumetra::platform::NewRunTransport(std::cerr);
+      .WithHttp([&transport, &err]() -> lumetra::HttpTransport& {
+        if (!transport) transport = lumetra::platform::NewRunTransport(err);
         return *transport;
       });
 
@@ -36,14 +39,14 @@ int main(int argc, char** argv) {
     // of its run just before the process ends anyway. Held here, it stays reachable for leak
     // checkers.
     static cli::Command* const root = lumetra::commands::NewCommandTree(ctx).release();
-    if (lumetra::MaybeError error = root->Execute(args, std::cout, std::cerr)) {
-      std::cout << error->message() << "\n";
+    if (lumetra::MaybeError error = root->Execute(args, out, err)) {
+      out << error->message() << "\n";
       status = 1;
     }
   } catch (const lumetra::RunEnded& ended) {
     status = ended.status;
   }
-  std::cout.flush();
-  std::cerr.flush();
+  out.flush();
+  err.flush();
   return status;
 }

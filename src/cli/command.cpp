@@ -2,21 +2,29 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/flag_lookup.h"
+#include "cli/flag_parser.h"
+#include "util/strings.h"
 
 namespace cli {
 
-void Flag::Reset() {
-  text_value = default_text;
-  int_value = 0;
-  bool_value = false;
-  if (type == FlagType::kInt) int_value = std::stoll(default_text);
-  if (type == FlagType::kBool) bool_value = default_text == "true";
-  changed = false;
-}
+using lumetra::Error;
+using lumetra::MaybeError;
 
 namespace {
+
+// The command's name: the first word of its use line.
+std::string_view FirstWord(std::string_view use) {
+  return use.substr(0, use.find(' '));
+}
+
+// "-n, --name" or "--name": the flag as error messages name it.
+std::string FlagDisplayName(const Flag& flag) {
+  if (flag.shorthand != '\0') return std::string("-") + flag.shorthand + ", --" + flag.name;
+  return "--" + flag.name;
+}
 
 std::unique_ptr<Flag> MakeFlag(std::string name, char shorthand, FlagType type, std::string usage,
                                std::string default_text) {
@@ -26,7 +34,6 @@ std::unique_ptr<Flag> MakeFlag(std::string name, char shorthand, FlagType type, 
   flag->type = type;
   flag->usage = std::move(usage);
   flag->default_text = std::move(default_text);
-  flag->Reset();
   return flag;
 }
 
@@ -55,41 +62,183 @@ Flag* FlagSet::Find(std::string_view name) {
   return nullptr;
 }
 
-Flag* FlagSet::FindShorthand(char shorthand) {
+const Flag* FlagSet::Find(std::string_view name) const {
+  for (const auto& flag : flags_) {
+    if (flag->name == name) return flag.get();
+  }
+  return nullptr;
+}
+
+const Flag* FlagSet::FindShorthand(char shorthand) const {
   if (shorthand == '\0') return nullptr;
-  for (auto& flag : flags_) {
+  for (const auto& flag : flags_) {
     if (flag->shorthand == shorthand) return flag.get();
   }
   return nullptr;
 }
 
-const Flag& Invocation::Lookup(std::string_view name) const {
-  const Flag* flag = FindFlag(const_cast<Command&>(command_), name);
+Invocation::Invocation(const Command& command) : command_(&command) {
+  for (const Flag* flag : AcceptedFlags(command)) {
+    Value value{flag, flag->default_text};
+    if (flag->type == FlagType::kInt) value.number = std::stoll(flag->default_text);
+    if (flag->type == FlagType::kBool) value.boolean = flag->default_text == "true";
+    values_.push_back(std::move(value));
+  }
+}
+
+const Invocation::Value& Invocation::Find(std::string_view name) const {
+  const Flag* flag = FindFlag(*command_, name);
   if (flag == nullptr) {
     throw std::logic_error("flag accessed but not defined: " + std::string(name));
   }
-  return *flag;
+  return Find(*flag);
+}
+
+const Invocation::Value& Invocation::Find(const Flag& flag) const {
+  for (const Value& value : values_) {
+    if (value.flag == &flag) return value;
+  }
+  throw std::logic_error("flag not accepted by the command: " + flag.name);
+}
+
+Invocation::Value& Invocation::Find(const Flag& flag) {
+  return const_cast<Value&>(std::as_const(*this).Find(flag));
 }
 
 const std::string& Invocation::GetString(std::string_view name) const {
-  return Lookup(name).text_value;
+  return Find(name).text;
 }
 
 std::int64_t Invocation::GetInt(std::string_view name) const {
-  return Lookup(name).int_value;
+  return Find(name).number;
 }
 
 bool Invocation::GetBool(std::string_view name) const {
-  return Lookup(name).bool_value;
+  return Find(name).boolean;
 }
 
 bool Invocation::Changed(std::string_view name) const {
-  return Lookup(name).changed;
+  return Find(name).changed;
+}
+
+std::ostream& Invocation::out() const {
+  if (out_ == nullptr) throw std::logic_error("no output stream for this command line");
+  return *out_;
+}
+
+std::ostream& Invocation::err() const {
+  if (err_ == nullptr) throw std::logic_error("no error stream for this command line");
+  return *err_;
+}
+
+Invocation& Invocation::WithStreams(std::ostream& out, std::ostream& err) {
+  out_ = &out;
+  err_ = &err;
+  return *this;
+}
+
+bool Invocation::GetBool(const Flag& flag) const {
+  return Find(flag).boolean;
+}
+
+bool Invocation::Changed(const Flag& flag) const {
+  return Find(flag).changed;
+}
+
+MaybeError Invocation::Set(const Flag& flag, std::string_view text) {
+  Value& value = Find(flag);
+  auto invalid = [&](const Error& why) {
+    return Error("invalid argument " + lumetra::util::Quote(text) + " for " +
+                 lumetra::util::Quote(FlagDisplayName(flag)) + " flag: " + why.message());
+  };
+  switch (flag.type) {
+    case FlagType::kString:
+      value.text = std::string(text);
+      break;
+    case FlagType::kInt: {
+      lumetra::Result<std::int64_t> number = ParseIntValue(text);
+      if (!number) return invalid(number.error());
+      value.number = *number;
+      value.text = std::to_string(*number);
+      break;
+    }
+    case FlagType::kBool: {
+      lumetra::Result<bool> boolean = ParseBoolValue(text);
+      if (!boolean) return invalid(boolean.error());
+      value.boolean = *boolean;
+      value.text = *boolean ? "true" : "false";
+      break;
+    }
+  }
+  value.changed = true;
+  return std::nullopt;
 }
 
 Command::Command(std::string use, std::string short_help)
     : use_(std::move(use)), short_(std::move(short_help)) {
   local_flags_.Bool("help", 'h', false, "help for " + Name());
+}
+
+Command::Command(const CommandEntry& entry)
+    : Command(std::string(entry.use), std::string(entry.short_help)) {
+  aliases_.assign(entry.aliases.begin(), entry.aliases.end());
+  hidden_ = entry.hidden;
+}
+
+Subcommand::Subcommand(Command& parent, std::unique_ptr<Command> built)
+    : parent_(&parent), command_(std::move(built)) {
+  command_->parent_ = parent_;
+}
+
+Subcommand::Subcommand(Command& parent, const CommandEntry& entry, Definition definition)
+    : parent_(&parent), entry_(entry), definition_(std::move(definition)) {}
+
+std::string_view Subcommand::Name() const {
+  return FirstWord(command_ ? std::string_view(command_->use()) : entry_.use);
+}
+
+std::string_view Subcommand::short_help() const {
+  return command_ ? std::string_view(command_->short_help()) : entry_.short_help;
+}
+
+bool Subcommand::hidden() const {
+  return command_ ? command_->hidden() : entry_.hidden;
+}
+
+bool Subcommand::Runnable() const {
+  return command_ ? command_->Runnable() : entry_.runnable;
+}
+
+bool Subcommand::Answers(std::string_view word) const {
+  if (Name() == word) return true;
+  if (command_) {
+    for (const std::string& alias : command_->aliases()) {
+      if (alias == word) return true;
+    }
+    return false;
+  }
+  for (std::string_view alias : entry_.aliases) {
+    if (alias == word) return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> Subcommand::aliases() const {
+  if (command_) return {command_->aliases().begin(), command_->aliases().end()};
+  return {entry_.aliases.begin(), entry_.aliases.end()};
+}
+
+Command* Subcommand::get() const {
+  if (!command_) {
+    // In place before its definition runs, so a definition or hook that finds the command again
+    // (by its path from the root) meets this one instead of building a second.
+    command_ = std::make_unique<Command>(entry_);
+    command_->parent_ = parent_;
+    definition_(*command_);
+    Command& root = command_->Root();
+    if (root.on_built_) root.on_built_(*command_);
+  }
+  return command_.get();
 }
 
 Command& Command::Aliases(std::vector<std::string> aliases) {
@@ -136,9 +285,18 @@ Command& Command::Add(std::unique_ptr<Command> child) {
 }
 
 Command* Command::AddAndGet(std::unique_ptr<Command> child) {
-  child->parent_ = this;
-  children_.push_back(std::move(child));
+  children_.emplace_back(*this, std::move(child));
   return children_.back().get();
+}
+
+Command& Command::Declare(const CommandEntry& entry, Definition definition) {
+  children_.emplace_back(*this, entry, std::move(definition));
+  return *this;
+}
+
+Command& Command::OnBuilt(std::function<void(Command&)> hook) {
+  on_built_ = std::move(hook);
+  return *this;
 }
 
 void Command::MarkFlagRequired(std::string name) {
@@ -175,8 +333,7 @@ bool Command::MarkFlagFilename(std::string_view name) {
 }
 
 std::string Command::Name() const {
-  std::size_t end = use_.find(' ');
-  return use_.substr(0, end);
+  return std::string(FirstWord(use_));
 }
 
 std::string Command::CommandPath() const {
@@ -190,11 +347,12 @@ Command& Command::Root() {
   return *command;
 }
 
-std::vector<Command*> Command::SortedChildren() const {
-  std::vector<Command*> sorted;
-  for (const auto& child : children_) sorted.push_back(child.get());
+std::vector<const Subcommand*> Command::SortedChildren() const {
+  std::vector<const Subcommand*> sorted;
+  sorted.reserve(children_.size());
+  for (const Subcommand& child : children_) sorted.push_back(&child);
   std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+                   [](const Subcommand* a, const Subcommand* b) { return a->Name() < b->Name(); });
   return sorted;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,24 +17,18 @@ class Command;
 
 enum class FlagType { kString, kInt, kBool };
 
+// A flag as declared: what it is called, what it holds and how help and completion show it. The
+// value one command line gives it lives in that line's Invocation.
 struct Flag {
   std::string name;
   char shorthand = '\0';  // '\0' when the flag has none
   FlagType type = FlagType::kString;
   std::string usage;
   std::string default_text;  // the default written as text ("", "0", "false", "test", ...)
-  // Parsed state of the current run.
-  std::string text_value;
-  std::int64_t int_value = 0;
-  bool bool_value = false;
-  bool changed = false;  // named on the command line
   // Values offered by shell completion for this flag; empty when the program knows none.
   std::function<std::vector<std::string>()> complete_values;
   // The value names a file: shell completion offers file names for it (and for no other flag).
   bool names_file = false;
-
-  // Back to the declared default, as before parsing.
-  void Reset();
 };
 
 // The flags one command declares, local or persistent, in declaration order.
@@ -44,33 +39,103 @@ class FlagSet {
   void Bool(std::string name, char shorthand, bool default_value, std::string usage);
 
   Flag* Find(std::string_view name);
-  Flag* FindShorthand(char shorthand);
+  const Flag* Find(std::string_view name) const;
+  const Flag* FindShorthand(char shorthand) const;
   const std::vector<std::unique_ptr<Flag>>& all() const { return flags_; }
 
  private:
   std::vector<std::unique_ptr<Flag>> flags_;
 };
 
-// What a handler sees of its run: the flag values (own and inherited) and the leftover words.
+// One command line of one command, as its handler sees it: the value of every flag the command
+// accepts (own and inherited: given on the line, or the declared default) and the words left over.
 class Invocation {
  public:
-  Invocation(const Command& command, std::vector<std::string> args)
-      : command_(command), args_(std::move(args)) {}
+  // A line that names no flag and leaves no words: every flag at its default.
+  explicit Invocation(const Command& command);
 
   // The named flag of the command or of an ancestor's persistent flags. Asking for a flag that
   // does not exist is a programming error (std::logic_error).
   const std::string& GetString(std::string_view name) const;
   std::int64_t GetInt(std::string_view name) const;
   bool GetBool(std::string_view name) const;
-  bool Changed(std::string_view name) const;
+  bool Changed(std::string_view name) const;  // named on the line, whatever its value
+  // The same for a flag already found among the accepted ones.
+  bool GetBool(const Flag& flag) const;
+  bool Changed(const Flag& flag) const;
 
   const std::vector<std::string>& args() const { return args_; }
-  const Command& command() const { return command_; }
+  const Command& command() const { return *command_; }
+  // The streams of the run, for the framework's own commands (help, completion scripts); a
+  // line given none has none (std::logic_error).
+  std::ostream& out() const;
+  std::ostream& err() const;
+  Invocation& WithStreams(std::ostream& out, std::ostream& err);
+
+  // Building the line (the parser). Set gives `flag` (one of the accepted flags) the value `text`
+  // and marks it as named, or returns "invalid argument %q for %q flag: %v".
+  lumetra::MaybeError Set(const Flag& flag, std::string_view text);
+  void AddArg(std::string word) { args_.push_back(std::move(word)); }
 
  private:
-  const Flag& Lookup(std::string_view name) const;
-  const Command& command_;
+  struct Value {
+    const Flag* flag;
+    std::string text;
+    std::int64_t number = 0;
+    bool boolean = false;
+    bool changed = false;
+  };
+  const Value& Find(std::string_view name) const;
+  const Value& Find(const Flag& flag) const;
+  Value& Find(const Flag& flag);
+
+  const Command* command_;
+  std::vector<Value> values_;  // one per accepted flag, in lookup order
   std::vector<std::string> args_;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+};
+
+// What a parent knows of a subcommand before building it: enough to find it by name or alias,
+// to list it (help, completion, `info`) and to suggest it. The texts are not copied: they are the
+// program's fixed texts (string literals, constant tables) and outlive the tree.
+struct CommandEntry {
+  std::string_view use;
+  std::string_view short_help;
+  std::span<const std::string_view> aliases = {};
+  bool hidden = false;
+  bool runnable = true;  // has a handler; false for a command that only holds others
+};
+
+// Completes a declared command when it is first used: long help, flags, rules, handler and
+// its own subcommands.
+using Definition = std::function<void(Command&)>;
+
+// One child of a command: built already, or declared by its entry and built on first use, so a
+// run builds only the commands it walks.
+class Subcommand {
+ public:
+  Subcommand(Command& parent, std::unique_ptr<Command> built);
+  Subcommand(Command& parent, const CommandEntry& entry, Definition definition);
+
+  std::string_view Name() const;
+  std::string_view short_help() const;
+  bool hidden() const;
+  bool Runnable() const;
+  // The name or one of the aliases.
+  bool Answers(std::string_view word) const;
+  std::vector<std::string_view> aliases() const;
+
+  // The command itself, built (and defined) on first use.
+  Command* get() const;
+  bool built() const { return command_ != nullptr; }
+  Command& operator*() const { return *get(); }
+
+ private:
+  Command* parent_;
+  CommandEntry entry_;
+  Definition definition_;
+  mutable std::unique_ptr<Command> command_;
 };
 
 using Handler = std::function<void(const Invocation&)>;
@@ -80,6 +145,7 @@ using Hook = std::function<void(const Invocation&)>;
 class Command {
  public:
   Command(std::string use, std::string short_help);
+  explicit Command(const CommandEntry& entry);
 
   // Declaration, chainable.
   Command& Aliases(std::vector<std::string> aliases);
@@ -91,9 +157,15 @@ class Command {
   Command& PersistentPreRun(Hook hook);          // root only: the start-up hook
   Command& Add(std::unique_ptr<Command> child);  // keeps registration order
   Command* AddAndGet(std::unique_ptr<Command> child);
+  // A child known by its entry, built by `definition` when a run first needs more than the entry.
+  Command& Declare(const CommandEntry& entry, Definition definition);
+  // Root only: runs on every declared command right after its definition.
+  Command& OnBuilt(std::function<void(Command&)> hook);
 
   FlagSet& Flags() { return local_flags_; }
   FlagSet& PersistentFlags() { return persistent_flags_; }
+  const FlagSet& Flags() const { return local_flags_; }
+  const FlagSet& PersistentFlags() const { return persistent_flags_; }
 
   void MarkFlagRequired(std::string name);
   void MarkFlagsRequiredTogether(std::vector<std::string> names);
@@ -120,9 +192,9 @@ class Command {
   Command* parent() const { return parent_; }
   Command& Root();
   const std::string& version() const { return version_; }
-  const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+  const std::vector<Subcommand>& children() const { return children_; }
   // The children sorted by name (ties keep their order), hidden ones included.
-  std::vector<Command*> SortedChildren() const;
+  std::vector<const Subcommand*> SortedChildren() const;
 
   // Runs one command line (program name excluded) on this root. Help goes to `out`, the
   // framework's complaints to `err`. Returns the error of the error path (the caller prints the
@@ -132,8 +204,8 @@ class Command {
                               std::ostream& err);
 
  private:
-  friend class Invocation;
   friend class Framework;
+  friend class Subcommand;
   std::string use_, short_, long_, version_;
   std::vector<std::string> aliases_;
   bool hidden_ = false;
@@ -144,10 +216,8 @@ class Command {
   std::vector<std::string> required_;
   std::vector<std::vector<std::string>> together_, one_required_, exclusive_;
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
-  // Streams of the run in progress (set by Execute), for the framework's own commands.
-  std::ostream* out_ = nullptr;
-  std::ostream* err_ = nullptr;
+  std::vector<Subcommand> children_;
+  std::function<void(Command&)> on_built_;
 };
 
 }  // namespace cli

@@ -28,8 +28,8 @@ Completions FlagValues(const Flag& flag, const std::string& prefix, const std::s
 }
 
 // The flag still waiting for its value at the end of `args` (the previous word names it), or null.
-Flag* PendingValueFlag(Command& command, const std::vector<std::string>& args) {
-  Flag* pending = nullptr;
+const Flag* PendingValueFlag(Command& command, const std::vector<std::string>& args) {
+  const Flag* pending = nullptr;
   for (const std::string& word : args) {
     if (pending != nullptr) {
       pending = nullptr;
@@ -68,7 +68,7 @@ Completions FlagNames(Command& command, const std::vector<std::string>& args,
   Completions result;
   result.directive = kDirectiveNoFileCompletion;
   std::set<std::string> given = GivenFlags(command, args);
-  std::vector<Flag*> flags = AcceptedFlags(command);
+  std::vector<const Flag*> flags = AcceptedFlags(command);
   std::stable_sort(flags.begin(), flags.end(),
                    [](const Flag* a, const Flag* b) { return a->name < b->name; });
   for (const Flag* flag : flags) {
@@ -94,21 +94,21 @@ bool IsRootHelp(const Command& command) {
 Completions ChildNames(Command& command, const std::string& typed) {
   Completions result;
   result.directive = kDirectiveNoFileCompletion;
-  std::vector<Command*> children = command.SortedChildren();
+  std::vector<const Subcommand*> children = command.SortedChildren();
   // Aliases only when no real name begins with what was typed: `get <TAB>` lists each command
   // once, `get deploymenth<TAB>` still finds the alias.
-  for (Command* child : children) {
+  for (const Subcommand* child : children) {
     if (!child->hidden() && StartsWith(child->Name(), typed)) {
-      result.candidates.push_back({child->Name(), child->short_help()});
+      result.candidates.push_back({std::string(child->Name()), std::string(child->short_help())});
     }
   }
   if (!result.candidates.empty()) return result;
-  std::set<std::string> offered;
-  for (Command* child : children) {
+  std::set<std::string_view> offered;
+  for (const Subcommand* child : children) {
     if (child->hidden()) continue;
-    for (const std::string& alias : child->aliases()) {
+    for (std::string_view alias : child->aliases()) {
       if (StartsWith(alias, typed) && offered.insert(alias).second) {
-        result.candidates.push_back({alias, child->short_help()});
+        result.candidates.push_back({std::string(alias), std::string(child->short_help())});
       }
     }
   }
@@ -121,14 +121,14 @@ Completions Complete(Command& root, std::vector<std::string> words, const std::s
   Found found = FindCommand(root, std::move(words));
   Command& command = *found.command;
 
-  if (Flag* flag = PendingValueFlag(command, found.args)) {
+  if (const Flag* flag = PendingValueFlag(command, found.args)) {
     return FlagValues(*flag, "", current);
   }
   if (AfterDoubleDash(found.args)) return Completions{{}, 0};
   if (StartsWith(current, "-")) {
     std::size_t equals = current.find('=');
     if (StartsWith(current, "--") && equals != std::string::npos) {
-      Flag* flag = FindFlag(command, std::string_view(current).substr(2, equals - 2));
+      const Flag* flag = FindFlag(command, std::string_view(current).substr(2, equals - 2));
       if (flag == nullptr || flag->type == FlagType::kBool) return Completions{{}, 0};
       return FlagValues(*flag, current.substr(0, equals + 1), current.substr(equals + 1));
     }

@@ -27,37 +27,31 @@ std::string Bracketed(std::vector<std::string> names) {
   return text;
 }
 
-bool IsSet(Command& command, const std::string& name) {
-  const Flag* flag = FindFlag(command, name);
-  return flag != nullptr && flag->changed;
+bool IsSet(const Invocation& line, const std::string& name) {
+  const Flag* flag = FindFlag(line.command(), name);
+  return flag != nullptr && line.Changed(*flag);
 }
 
-bool AllDeclared(Command& command, const std::vector<std::string>& names) {
+bool AllDeclared(const Command& command, const std::vector<std::string>& names) {
   return std::all_of(names.begin(), names.end(),
                      [&](const std::string& name) { return FindFlag(command, name) != nullptr; });
 }
 
 }  // namespace
 
-std::ostream& Framework::Out(Command& command) {
-  return *command.Root().out_;
-}
-std::ostream& Framework::Err(Command& command) {
-  return *command.Root().err_;
-}
-
-const Hook* Framework::StartupHook(Command& command) {
-  for (Command* c = &command; c != nullptr; c = c->parent_) {
+const Hook* Framework::StartupHook(const Command& command) {
+  for (const Command* c = &command; c != nullptr; c = c->parent_) {
     if (c->pre_run_) return &c->pre_run_;
   }
   return nullptr;
 }
 
-MaybeError Framework::CheckRequiredFlags(Command& command) {
+MaybeError Framework::CheckRequiredFlags(const Invocation& line) {
+  const Command& command = line.command();
   std::vector<std::string> missing;
-  for (Command* c = &command; c != nullptr; c = c->parent_) {
+  for (const Command* c = &command; c != nullptr; c = c->parent_) {
     for (const std::string& name : c->required_) {
-      if (FindFlag(command, name) == nullptr || IsSet(command, name)) continue;
+      if (FindFlag(command, name) == nullptr || IsSet(line, name)) continue;
       if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
         missing.push_back(name);
       }
@@ -68,12 +62,13 @@ MaybeError Framework::CheckRequiredFlags(Command& command) {
   return Error("required flag(s) \"" + lumetra::util::Join(missing, "\", \"") + "\" not set");
 }
 
-MaybeError Framework::CheckFlagGroups(Command& command) {
+MaybeError Framework::CheckFlagGroups(const Invocation& line) {
+  const Command& command = line.command();
   // Group text -> flag names; a std::map gives the ascending byte order of the texts.
   using Groups = std::map<std::string, std::vector<std::string>>;
   auto collect = [&](auto member) {
     Groups groups;
-    for (Command* c = &command; c != nullptr; c = c->parent_) {
+    for (const Command* c = &command; c != nullptr; c = c->parent_) {
       for (const std::vector<std::string>& names : c->*member) {
         if (AllDeclared(command, names)) groups[lumetra::util::Join(names, " ")] = names;
       }
@@ -83,7 +78,7 @@ MaybeError Framework::CheckFlagGroups(Command& command) {
   auto partition = [&](const std::vector<std::string>& names, bool want_set) {
     std::vector<std::string> out;
     for (const std::string& name : names) {
-      if (IsSet(command, name) == want_set) out.push_back(name);
+      if (IsSet(line, name) == want_set) out.push_back(name);
     }
     return out;
   };
@@ -107,11 +102,16 @@ MaybeError Framework::CheckFlagGroups(Command& command) {
   return std::nullopt;
 }
 
+MaybeError Framework::CheckRequiredFlags(const Command& command) {
+  return CheckRequiredFlags(Invocation(command));
+}
+
+MaybeError Framework::CheckFlagGroups(const Command& command) {
+  return CheckFlagGroups(Invocation(command));
+}
+
 MaybeError Framework::Execute(Command& root, const std::vector<std::string>& args,
                               std::ostream& out, std::ostream& err) {
-  root.out_ = &out;
-  root.err_ = &err;
-
   // The dynamic-completion entry point lives only for the run that calls it.
   if (!args.empty() && args.front() == kCompleteCommand) {
     WriteCompletions(root, std::vector<std::string>(args.begin() + 1, args.end()), out);
@@ -138,15 +138,18 @@ MaybeError Framework::Execute(Command& root, const std::vector<std::string>& arg
     return error;
   };
 
-  lumetra::Result<std::vector<std::string>> positional = ParseFlags(command, found.args);
-  if (!positional) return fail(positional.error());
+  lumetra::Result<Invocation> parsed = ParseCommandLine(command, found.args);
+  if (!parsed) return fail(parsed.error());
+  const Invocation& invocation = parsed->WithStreams(out, err);
 
-  if (const Flag* help = command.Flags().Find("help"); help != nullptr && help->bool_value) {
+  if (const Flag* help = command.Flags().Find("help");
+      help != nullptr && invocation.GetBool(*help)) {
     out << HelpText(command);
     return std::nullopt;
   }
   if (!command.version_.empty()) {
-    if (const Flag* version = command.Flags().Find("version"); version && version->bool_value) {
+    if (const Flag* version = command.Flags().Find("version");
+        version != nullptr && invocation.GetBool(*version)) {
       out << command.Name() << " version " << command.version_ << "\n";
       return std::nullopt;
     }
@@ -156,11 +159,10 @@ MaybeError Framework::Execute(Command& root, const std::vector<std::string>& arg
     return std::nullopt;
   }
 
-  Invocation invocation(command, std::move(*positional));
   if (const Hook* hook = StartupHook(command)) (*hook)(invocation);
 
-  if (MaybeError error = CheckRequiredFlags(command)) return fail(*error);
-  if (MaybeError error = CheckFlagGroups(command)) return fail(*error);
+  if (MaybeError error = CheckRequiredFlags(invocation)) return fail(*error);
+  if (MaybeError error = CheckFlagGroups(invocation)) return fail(*error);
 
   if (command.run_e_) {
     if (MaybeError error = command.run_e_(invocation)) return fail(*error);

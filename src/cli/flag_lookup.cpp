@@ -3,14 +3,14 @@
 namespace cli {
 namespace {
 
-bool Contains(const std::vector<Flag*>& flags, const std::string& name) {
+bool Contains(const std::vector<const Flag*>& flags, const std::string& name) {
   for (const Flag* flag : flags) {
     if (flag->name == name) return true;
   }
   return false;
 }
 
-void AppendUnshadowed(std::vector<Flag*>& flags, const FlagSet& set) {
+void AppendUnshadowed(std::vector<const Flag*>& flags, const FlagSet& set) {
   for (const auto& flag : set.all()) {
     if (!Contains(flags, flag->name)) flags.push_back(flag.get());
   }
@@ -18,17 +18,18 @@ void AppendUnshadowed(std::vector<Flag*>& flags, const FlagSet& set) {
 
 }  // namespace
 
-std::vector<Flag*> OwnFlags(Command& command) {
-  std::vector<Flag*> flags;
+std::vector<const Flag*> OwnFlags(const Command& command) {
+  std::vector<const Flag*> flags;
   AppendUnshadowed(flags, command.Flags());
   AppendUnshadowed(flags, command.PersistentFlags());
   return flags;
 }
 
-std::vector<Flag*> InheritedFlags(Command& command) {
-  std::vector<Flag*> own = OwnFlags(command);
-  std::vector<Flag*> inherited;
-  for (Command* ancestor = command.parent(); ancestor != nullptr; ancestor = ancestor->parent()) {
+std::vector<const Flag*> InheritedFlags(const Command& command) {
+  std::vector<const Flag*> own = OwnFlags(command);
+  std::vector<const Flag*> inherited;
+  for (const Command* ancestor = command.parent(); ancestor != nullptr;
+       ancestor = ancestor->parent()) {
     for (const auto& flag : ancestor->PersistentFlags().all()) {
       if (!Contains(own, flag->name) && !Contains(inherited, flag->name)) {
         inherited.push_back(flag.get());
@@ -38,22 +39,22 @@ std::vector<Flag*> InheritedFlags(Command& command) {
   return inherited;
 }
 
-std::vector<Flag*> AcceptedFlags(Command& command) {
-  std::vector<Flag*> flags = OwnFlags(command);
-  for (Flag* flag : InheritedFlags(command)) flags.push_back(flag);
+std::vector<const Flag*> AcceptedFlags(const Command& command) {
+  std::vector<const Flag*> flags = OwnFlags(command);
+  for (const Flag* flag : InheritedFlags(command)) flags.push_back(flag);
   return flags;
 }
 
-Flag* FindFlag(Command& command, std::string_view name) {
-  for (Flag* flag : AcceptedFlags(command)) {
+const Flag* FindFlag(const Command& command, std::string_view name) {
+  for (const Flag* flag : AcceptedFlags(command)) {
     if (flag->name == name) return flag;
   }
   return nullptr;
 }
 
-Flag* FindShorthandFlag(Command& command, char shorthand) {
+const Flag* FindShorthandFlag(const Command& command, char shorthand) {
   if (shorthand == '\0') return nullptr;
-  for (Flag* flag : AcceptedFlags(command)) {
+  for (const Flag* flag : AcceptedFlags(command)) {
     if (flag->shorthand == shorthand) return flag;
   }
   return nullptr;

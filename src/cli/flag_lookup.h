@@ -8,14 +8,14 @@
 namespace cli {
 
 // The flags a command declares itself (local, then persistent), in declaration order.
-std::vector<Flag*> OwnFlags(Command& command);
+std::vector<const Flag*> OwnFlags(const Command& command);
 // The persistent flags of the command's ancestors, nearest first, without those that a nearer
 // flag of the same name shadows.
-std::vector<Flag*> InheritedFlags(Command& command);
+std::vector<const Flag*> InheritedFlags(const Command& command);
 // Own flags then inherited flags: everything the command line of this command may name.
-std::vector<Flag*> AcceptedFlags(Command& command);
+std::vector<const Flag*> AcceptedFlags(const Command& command);
 
-Flag* FindFlag(Command& command, std::string_view name);
-Flag* FindShorthandFlag(Command& command, char shorthand);
+const Flag* FindFlag(const Command& command, std::string_view name);
+const Flag* FindShorthandFlag(const Command& command, char shorthand);
 
 }  // namespace cli

@@ -30,11 +30,6 @@ int DigitValue(char c) {
   return 99;
 }
 
-std::string FlagDisplayName(const Flag& flag) {
-  if (flag.shorthand != '\0') return std::string("-") + flag.shorthand + ", --" + flag.name;
-  return "--" + flag.name;
-}
-
 }  // namespace
 
 Result<std::int64_t> ParseIntValue(std::string_view text) {
@@ -87,46 +82,16 @@ Result<bool> ParseBoolValue(std::string_view text) {
   return SyntaxError(text);
 }
 
-MaybeError SetFlagValue(Flag& flag, std::string_view text) {
-  auto invalid = [&](const Error& why) {
-    return Error("invalid argument " + Quote(text) + " for " + Quote(FlagDisplayName(flag)) +
-                 " flag: " + why.message());
-  };
-  switch (flag.type) {
-    case FlagType::kString:
-      flag.text_value = std::string(text);
-      break;
-    case FlagType::kInt: {
-      Result<std::int64_t> value = ParseIntValue(text);
-      if (!value) return invalid(value.error());
-      flag.int_value = *value;
-      flag.text_value = std::to_string(*value);
-      break;
-    }
-    case FlagType::kBool: {
-      Result<bool> value = ParseBoolValue(text);
-      if (!value) return invalid(value.error());
-      flag.bool_value = *value;
-      flag.text_value = *value ? "true" : "false";
-      break;
-    }
-  }
-  flag.changed = true;
-  return std::nullopt;
-}
-
-Result<std::vector<std::string>> ParseFlags(Command& command,
-                                            const std::vector<std::string>& args) {
-  for (Flag* flag : AcceptedFlags(command)) flag->Reset();
-  std::vector<std::string> words;
+Result<Invocation> ParseCommandLine(const Command& command, const std::vector<std::string>& args) {
+  Invocation line(command);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg[0] != '-') {
-      words.push_back(arg);
+      line.AddArg(arg);
       continue;
     }
     if (arg == "--") {
-      words.insert(words.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      for (std::size_t rest = i + 1; rest < args.size(); ++rest) line.AddArg(args[rest]);
       break;
     }
     if (arg[1] == '-') {
@@ -134,7 +99,7 @@ Result<std::vector<std::string>> ParseFlags(Command& command,
       if (body[0] == '-' || body[0] == '=') return Error("bad flag syntax: " + arg);
       std::size_t equals = body.find('=');
       std::string_view name = body.substr(0, equals);
-      Flag* flag = FindFlag(command, name);
+      const Flag* flag = FindFlag(command, name);
       if (flag == nullptr) return Error("unknown flag: --" + std::string(name));
       std::string value;
       if (equals != std::string_view::npos) {
@@ -146,14 +111,14 @@ Result<std::vector<std::string>> ParseFlags(Command& command,
       } else {
         return Error("flag needs an argument: " + arg);
       }
-      if (MaybeError error = SetFlagValue(*flag, value)) return *error;
+      if (MaybeError error = line.Set(*flag, value)) return *error;
       continue;
     }
     // One or more shorthands: -a, -ao, -nvalue, -n=value, -n value.
     std::string_view shorthands = std::string_view(arg).substr(1);
     while (!shorthands.empty()) {
       char letter = shorthands[0];
-      Flag* flag = FindShorthandFlag(command, letter);
+      const Flag* flag = FindShorthandFlag(command, letter);
       if (flag == nullptr) {
         return Error("unknown shorthand flag: " + QuoteRune(static_cast<unsigned char>(letter)) +
                      " in -" + std::string(shorthands));
@@ -174,11 +139,18 @@ Result<std::vector<std::string>> ParseFlags(Command& command,
         return Error("flag needs an argument: " + QuoteRune(static_cast<unsigned char>(letter)) +
                      " in -" + std::string(shorthands));
       }
-      if (MaybeError error = SetFlagValue(*flag, value)) return *error;
+      if (MaybeError error = line.Set(*flag, value)) return *error;
       shorthands = rest;
     }
   }
-  return words;
+  return line;
+}
+
+Result<std::vector<std::string>> ParseFlags(const Command& command,
+                                            const std::vector<std::string>& args) {
+  Result<Invocation> line = ParseCommandLine(command, args);
+  if (!line) return line.error();
+  return line->args();
 }
 
 }  // namespace cli

@@ -16,14 +16,14 @@ lumetra::Result<std::int64_t> ParseIntValue(std::string_view text);
 // A boolean flag's value: 1 t T TRUE true True, 0 f F FALSE false False.
 lumetra::Result<bool> ParseBoolValue(std::string_view text);
 
-// Gives `flag` the value `text` (marking it as named), or returns
-// "invalid argument %q for %q flag: %v".
-lumetra::MaybeError SetFlagValue(Flag& flag, std::string_view text);
+// Parses a command line (the command words already removed) against the flags `command` accepts:
+// the invocation holding the values the line gives and the words that are not flags, in order
+// (everything after "--" included), or the first error.
+lumetra::Result<Invocation> ParseCommandLine(const Command& command,
+                                             const std::vector<std::string>& args);
 
-// Parses a command line (the command words already removed) against the flags `command` accepts.
-// Returns the words that are not flags, in order (everything after "--" included), or the first
-// error. Flags are reset to their defaults first.
-lumetra::Result<std::vector<std::string>> ParseFlags(Command& command,
+// Only the words of such a line that are not flags, or its first error.
+lumetra::Result<std::vector<std::string>> ParseFlags(const Command& command,
                                                      const std::vector<std::string>& args);
 
 }  // namespace cli

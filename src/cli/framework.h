@@ -16,16 +16,16 @@ class Framework {
                                      std::ostream& out, std::ostream& err);
 
   // The required-flag check, then the flag groups: required together, one required, mutually
-  // exclusive; within a kind in ascending byte order of the group text.
-  static lumetra::MaybeError CheckRequiredFlags(Command& command);
-  static lumetra::MaybeError CheckFlagGroups(Command& command);
-
-  // Streams of the run in progress, for the framework's own commands.
-  static std::ostream& Out(Command& command);
-  static std::ostream& Err(Command& command);
+  // exclusive; within a kind in ascending byte order of the group text. A flag counts as set when
+  // the line names it.
+  static lumetra::MaybeError CheckRequiredFlags(const Invocation& line);
+  static lumetra::MaybeError CheckFlagGroups(const Invocation& line);
+  // The same checks for a line of `command` that names no flag.
+  static lumetra::MaybeError CheckRequiredFlags(const Command& command);
+  static lumetra::MaybeError CheckFlagGroups(const Command& command);
 
  private:
-  static const Hook* StartupHook(Command& command);
+  static const Hook* StartupHook(const Command& command);
 };
 
 // Adds `help` and `completion` (with its four shells) to the root, once.

@@ -17,23 +17,19 @@ std::string TrimTrailingWhiteSpace(std::string text) {
   return text;
 }
 
+bool HasAvailableChildren(const Command& command);
+
 // A runnable or parent command that is not hidden and is not the root's `help`.
-bool IsAvailable(Command& command) {
-  if (command.hidden()) return false;
-  if (command.parent() != nullptr && command.parent()->parent() == nullptr &&
-      command.Name() == "help") {
-    return false;
-  }
-  if (command.Runnable()) return true;
-  for (const auto& child : command.children()) {
-    if (IsAvailable(*child)) return true;
-  }
-  return false;
+bool IsAvailable(const Subcommand& child, const Command& parent) {
+  if (child.hidden()) return false;
+  if (parent.parent() == nullptr && child.Name() == "help") return false;
+  if (child.Runnable()) return true;
+  return HasAvailableChildren(*child);
 }
 
-bool HasAvailableChildren(Command& command) {
-  for (const auto& child : command.children()) {
-    if (IsAvailable(*child)) return true;
+bool HasAvailableChildren(const Command& command) {
+  for (const Subcommand& child : command.children()) {
+    if (IsAvailable(child, command)) return true;
   }
   return false;
 }
@@ -77,16 +73,16 @@ std::string FlagDefaultText(const Flag& flag) {
   return "";
 }
 
-std::vector<Command*> ListedChildren(Command& command) {
-  std::vector<Command*> listed;
-  for (Command* child : command.SortedChildren()) {
+std::vector<const Subcommand*> ListedChildren(Command& command) {
+  std::vector<const Subcommand*> listed;
+  for (const Subcommand* child : command.SortedChildren()) {
     bool root_help = command.parent() == nullptr && child->Name() == "help";
-    if (IsAvailable(*child) || root_help) listed.push_back(child);
+    if (IsAvailable(*child, command) || root_help) listed.push_back(child);
   }
   return listed;
 }
 
-std::string FlagUsages(std::vector<Flag*> flags) {
+std::string FlagUsages(std::vector<const Flag*> flags) {
   std::stable_sort(flags.begin(), flags.end(),
                    [](const Flag* a, const Flag* b) { return a->name < b->name; });
   std::vector<std::string> left_parts;
@@ -126,18 +122,21 @@ std::string UsageText(Command& command) {
   }
   if (has_children) {
     std::size_t padding = 0;
-    for (const auto& child : command.children()) {
-      padding = std::max(padding, child->Name().size());
+    for (const Subcommand& child : command.children()) {
+      padding = std::max(padding, child.Name().size());
     }
     text += "\n\nAvailable Commands:";
-    for (Command* child : ListedChildren(command)) {
-      std::string name = child->Name();
-      text += "\n  " + name + std::string(padding - name.size(), ' ') + " " + child->short_help();
+    for (const Subcommand* child : ListedChildren(command)) {
+      std::string_view name = child->Name();
+      text += "\n  ";
+      text += name;
+      text.append(padding - name.size() + 1, ' ');
+      text += child->short_help();
     }
   }
-  std::vector<Flag*> own = OwnFlags(command);
+  std::vector<const Flag*> own = OwnFlags(command);
   if (!own.empty()) text += "\n\nFlags:\n" + TrimTrailingWhiteSpace(FlagUsages(own));
-  std::vector<Flag*> inherited = InheritedFlags(command);
+  std::vector<const Flag*> inherited = InheritedFlags(command);
   if (!inherited.empty()) {
     text += "\n\nGlobal Flags:\n" + TrimTrailingWhiteSpace(FlagUsages(inherited));
   }

@@ -17,7 +17,7 @@ std::string FlagDefaultText(const Flag& flag);
 std::string UseLine(Command& command);
 
 // The flag lines of a help section: sorted by name, usage texts aligned in one column.
-std::string FlagUsages(std::vector<Flag*> flags);
+std::string FlagUsages(std::vector<const Flag*> flags);
 
 // The usage text (sections "Usage:" to the closing "Use ..." line), ending with a line break.
 std::string UsageText(Command& command);
@@ -27,6 +27,6 @@ std::string UsageText(Command& command);
 std::string HelpText(Command& command);
 
 // Visible subcommands, sorted by name (the root's `help` counts as visible for listings).
-std::vector<Command*> ListedChildren(Command& command);
+std::vector<const Subcommand*> ListedChildren(Command& command);
 
 }  // namespace cli

@@ -21,13 +21,13 @@ std::string PageName(Command& command) {
 
 std::vector<Command*> VisibleChildren(Command& command) {
   std::vector<Command*> children;
-  for (Command* child : command.SortedChildren()) {
-    if (!child->hidden()) children.push_back(child);
+  for (const Subcommand* child : command.SortedChildren()) {
+    if (!child->hidden()) children.push_back(child->get());
   }
   return children;
 }
 
-std::vector<Flag*> SortedByName(std::vector<Flag*> flags) {
+std::vector<const Flag*> SortedByName(std::vector<const Flag*> flags) {
   std::stable_sort(flags.begin(), flags.end(),
                    [](const Flag* a, const Flag* b) { return a->name < b->name; });
   return flags;
@@ -117,7 +117,7 @@ std::string RoffFlagTerm(const Flag& flag) {
   return term;
 }
 
-std::string RoffFlags(const std::string& title, const std::vector<Flag*>& flags) {
+std::string RoffFlags(const std::string& title, const std::vector<const Flag*>& flags) {
   if (flags.empty()) return "";
   std::string text = ".SH " + title + "\n";
   for (const Flag* flag : SortedByName(flags)) {
@@ -210,7 +210,7 @@ std::string Code(const std::string& text) {
   return fence + text + close;
 }
 
-std::string MarkdownFlags(const std::string& title, const std::vector<Flag*>& flags) {
+std::string MarkdownFlags(const std::string& title, const std::vector<const Flag*>& flags) {
   if (flags.empty()) return "";
   std::string text = "## " + title + "\n\n";
   for (const Flag* flag : SortedByName(flags)) {

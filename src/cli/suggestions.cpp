@@ -27,10 +27,10 @@ std::size_t EditDistance(std::string_view a_text, std::string_view b_text) {
 std::vector<std::string> SuggestionsFor(Command& root, std::string_view typed) {
   std::vector<std::string> suggestions;
   std::string lowered = lumetra::util::ToLower(typed);
-  for (const auto& child : root.children()) {
-    std::string name = child->Name();
-    if (child->hidden() || name == "help") continue;
-    if (!child->Runnable() && child->children().empty()) continue;
+  for (const Subcommand& child : root.children()) {
+    std::string name(child.Name());
+    if (child.hidden() || name == "help") continue;
+    if (!child.Runnable() && child.get()->children().empty()) continue;
     bool prefix = lumetra::util::ToLower(name).rfind(lowered, 0) == 0;
     if (prefix || EditDistance(typed, name) <= 2) suggestions.push_back(name);
   }

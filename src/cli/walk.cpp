@@ -33,11 +33,8 @@ std::vector<std::string> CommandWords(Command& command, const std::vector<std::s
 }
 
 Command* FindChild(Command& command, const std::string& word) {
-  for (const auto& child : command.children()) {
-    if (child->Name() == word) return child.get();
-    for (const std::string& alias : child->aliases()) {
-      if (alias == word) return child.get();
-    }
+  for (const Subcommand& child : command.children()) {
+    if (child.Answers(word)) return child.get();
   }
   return nullptr;
 }

@@ -5,37 +5,38 @@
 #include "cli/command.h"
 #include "util/context.h"
 
-// One constructor per command; each declares the command (use line, aliases, helps, flags,
-// rules) and its thin handler, which captures the run's context.
+// One function per command; each declares the command on its parent (use line, aliases, short
+// help) with the definition that completes it when a run walks to it (long help, flags,
+// rules and its thin handler, which captures the run's context).
 namespace lumetra::commands {
 
 using CommandPtr = std::unique_ptr<cli::Command>;
 
-CommandPtr NewConfigDeleteCommand(Context& ctx);
-CommandPtr NewConfigGetCommand(Context& ctx);
-CommandPtr NewConfigSetCommand(Context& ctx);
-CommandPtr NewConfigUpdateContextCommand(Context& ctx);
-CommandPtr NewConfigUseCommand(Context& ctx);
-CommandPtr NewConfigViewCommand(Context& ctx);
-CommandPtr NewCreateApiMgmtCredentialsCommand(Context& ctx);
-CommandPtr NewCreateDeploymentCommand(Context& ctx);
-CommandPtr NewCreatePipelineCommand(Context& ctx);
-CommandPtr NewCreateProjectCommand(Context& ctx);
-CommandPtr NewDeleteApiMgmtCredentialsCommand(Context& ctx);
-CommandPtr NewDeleteDeploymentCommand(Context& ctx);
-CommandPtr NewGetApiMgmtCredentialsCommand(Context& ctx);
-CommandPtr NewGetApiMgmtUrlCommand(Context& ctx);
-CommandPtr NewGetConfigCommand(Context& ctx);
-CommandPtr NewGetDeploymentCommand(Context& ctx);
-CommandPtr NewGetDeploymentHistoryCommand(Context& ctx);
-CommandPtr NewGetLicenseCommand(Context& ctx);
-CommandPtr NewGetMetricsCommand(Context& ctx);
-CommandPtr NewGetPipelineCommand(Context& ctx);
-CommandPtr NewGetProjectCommand(Context& ctx);
-CommandPtr NewGetRealmCommand(Context& ctx);
-CommandPtr NewGetUserPermissionsCommand(Context& ctx);
-CommandPtr NewGetUsersCommand(Context& ctx);
-CommandPtr NewSetDeploymentCommand(Context& ctx);
-CommandPtr NewUpdateCommand(Context& ctx);
+void AddConfigDeleteCommand(cli::Command& parent, Context& ctx);
+void AddConfigGetCommand(cli::Command& parent, Context& ctx);
+void AddConfigSetCommand(cli::Command& parent, Context& ctx);
+void AddConfigUpdateContextCommand(cli::Command& parent, Context& ctx);
+void AddConfigUseCommand(cli::Command& parent, Context& ctx);
+void AddConfigViewCommand(cli::Command& parent, Context& ctx);
+void AddCreateApiMgmtCredentialsCommand(cli::Command& parent, Context& ctx);
+void AddCreateDeploymentCommand(cli::Command& parent, Context& ctx);
+void AddCreatePipelineCommand(cli::Command& parent, Context& ctx);
+void AddCreateProjectCommand(cli::Command& parent, Context& ctx);
+void AddDeleteApiMgmtCredentialsCommand(cli::Command& parent, Context& ctx);
+void AddDeleteDeploymentCommand(cli::Command& parent, Context& ctx);
+void AddGetApiMgmtCredentialsCommand(cli::Command& parent, Context& ctx);
+void AddGetApiMgmtUrlCommand(cli::Command& parent, Context& ctx);
+void AddGetConfigCommand(cli::Command& parent, Context& ctx);
+void AddGetDeploymentCommand(cli::Command& parent, Context& ctx);
+void AddGetDeploymentHistoryCommand(cli::Command& parent, Context& ctx);
+void AddGetLicenseCommand(cli::Command& parent, Context& ctx);
+void AddGetMetricsCommand(cli::Command& parent, Context& ctx);
+void AddGetPipelineCommand(cli::Command& parent, Context& ctx);
+void AddGetProjectCommand(cli::Command& parent, Context& ctx);
+void AddGetRealmCommand(cli::Command& parent, Context& ctx);
+void AddGetUserPermissionsCommand(cli::Command& parent, Context& ctx);
+void AddGetUsersCommand(cli::Command& parent, Context& ctx);
+void AddSetDeploymentCommand(cli::Command& parent, Context& ctx);
+void AddUpdateCommand(cli::Command& parent, Context& ctx);
 
 }  // namespace lumetra::commands

@@ -2,15 +2,21 @@
 #include "config/accounts.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewConfigDeleteCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("delete", "Delete a configuration.");
-  command->Long("Delete a configuration from lumetractl based on auth ID");
-  command->PersistentFlags().String("auth-id", 'a', "", "auth ID");
-  command->MarkFlagRequired("auth-id");
-  command->Run(
+void Define(cli::Command& command, Context& ctx) {
+  command.Long("Delete a configuration from lumetractl based on auth ID");
+  command.PersistentFlags().String("auth-id", 'a', "", "auth ID");
+  command.MarkFlagRequired("auth-id");
+  command.Run(
       [&ctx](const cli::Invocation& run) { config::DeleteAccount(ctx, run.GetString("auth-id")); });
-  return command;
+}
+
+}  // namespace
+
+void AddConfigDeleteCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "delete", .short_help = "Delete a configuration."},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -2,15 +2,21 @@
 #include "config/accounts.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewConfigGetCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>(
-      "get", "Show lumetractl specific realm configuration, default is current");
-  command->Long("Get realm configuration details, default is current realm");
-  command->Flags().String("auth-id", 'a', "", "auth ID");
-  command->Run(
+void Define(cli::Command& command, Context& ctx) {
+  command.Long("Get realm configuration details, default is current realm");
+  command.Flags().String("auth-id", 'a', "", "auth ID");
+  command.Run(
       [&ctx](const cli::Invocation& run) { config::GetAccount(ctx, run.GetString("auth-id")); });
-  return command;
+}
+
+}  // namespace
+
+void AddConfigGetCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "get",
+                  .short_help = "Show lumetractl specific realm configuration, default is current"},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

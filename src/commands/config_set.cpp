@@ -2,29 +2,35 @@
 #include "config/import.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewConfigSetCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("set", "Set configuration to access a realm");
-  command->Long(
+void Define(cli::Command& command, Context& ctx) {
+  command.Long(
       "Set a new configuration file along with authentication parameters.\n"
       "\n"
       "For detailed instructions and examples, please refer to the documentation link below:\n"
       "\n"
       "https://docs.lumetra.io/documentation/platform/lumetractl/getting-started"
       "#download-the-configuration-file");
-  cli::FlagSet& flags = command->Flags();
+  cli::FlagSet& flags = command.Flags();
   flags.String("file", 'f', "", "the encrypted file with configuration");
   flags.String("auth-key", 'k', "", "the authentication key");
   flags.String("secret-key", 's', "", "the secret key");
   flags.String("auth-id", 'a', "", "auth ID for the configuration");
-  command->MarkFlagRequired("file");
-  command->MarkFlagRequired("auth-key");
-  command->MarkFlagRequired("secret-key");
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.MarkFlagRequired("file");
+  command.MarkFlagRequired("auth-key");
+  command.MarkFlagRequired("secret-key");
+  command.Run([&ctx](const cli::Invocation& run) {
     config::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
                              run.GetString("auth-key"), run.GetString("auth-id"));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddConfigSetCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "set", .short_help = "Set configuration to access a realm"},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -4,19 +4,25 @@
 #include "config/accounts.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewConfigUpdateContextCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>(
-      "update-context", "Update available realms for the active configuration");
-  command->Long("Update the list of available realms for the currently active configuration");
-  command->Run([&ctx](const cli::Invocation&) {
+void Define(cli::Command& command, Context& ctx) {
+  command.Long("Update the list of available realms for the currently active configuration");
+  command.Run([&ctx](const cli::Invocation&) {
     if (MaybeError error = config::UpdateContext(ctx)) {
       ctx.out << "Error: " << error->message() << "\n";
       return;
     }
     ctx.out << "Context updated successfully\n";
   });
-  return command;
+}
+
+}  // namespace
+
+void AddConfigUpdateContextCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "update-context",
+                  .short_help = "Update available realms for the active configuration"},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -2,18 +2,18 @@
 #include "config/accounts.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewConfigUseCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("use", "Set configurations");
-  command->Long(
+void Define(cli::Command& command, Context& ctx) {
+  command.Long(
       "Change the active configuration using auth ID or change the current configuration realm "
       "using available realms");
-  cli::FlagSet& flags = command->Flags();
+  cli::FlagSet& flags = command.Flags();
   flags.String("realm", 'r', "", "realm name");
   flags.String("auth-id", 'a', "", "auth ID");
-  command->MarkFlagsMutuallyExclusive({"realm", "auth-id"});
-  command->MarkFlagsOneRequired({"realm", "auth-id"});
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.MarkFlagsMutuallyExclusive({"realm", "auth-id"});
+  command.MarkFlagsOneRequired({"realm", "auth-id"});
+  command.Run([&ctx](const cli::Invocation& run) {
     const std::string& realm = run.GetString("realm");
     if (!realm.empty()) {
       config::SetRealm(ctx, realm);
@@ -21,7 +21,13 @@ CommandPtr NewConfigUseCommand(Context& ctx) {
       config::SetAccount(ctx, run.GetString("auth-id"));
     }
   });
-  return command;
+}
+
+}  // namespace
+
+void AddConfigUseCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "use", .short_help = "Set configurations"},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

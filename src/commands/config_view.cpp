@@ -2,16 +2,24 @@
 #include "config/accounts.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewConfigViewCommand(Context& ctx) {
-  auto command =
-      std::make_unique<cli::Command>("view", "Show all lumetractl configurated accounts");
-  command->Aliases({"list"});
-  command->Long(
+constexpr std::string_view kAliases[] = {"list"};
+
+void Define(cli::Command& command, Context& ctx) {
+  command.Long(
       "You can get a detailed overview of the available \"accounts\" and their configuration "
       "details");
-  command->Run([&ctx](const cli::Invocation&) { config::ListAccounts(ctx); });
-  return command;
+  command.Run([&ctx](const cli::Invocation&) { config::ListAccounts(ctx); });
+}
+
+}  // namespace
+
+void AddConfigViewCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "view",
+                  .short_help = "Show all lumetractl configurated accounts",
+                  .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -3,20 +3,28 @@
 #include "util/strings.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewCreateApiMgmtCredentialsCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("api-mgmt-credentials", "Create api credentials");
-  command->Aliases({"amc"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"amc"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("username", 'u', "", "username for api credentials (required)");
   flags.String("password", 'p', "", "password for api credentials (required)");
-  command->MarkFlagRequired("username");
-  command->MarkFlagRequired("password");
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.MarkFlagRequired("username");
+  command.MarkFlagRequired("password");
+  command.Run([&ctx](const cli::Invocation& run) {
     apimgmt::CreateApiCredentials(ctx, util::TrimSpace(run.GetString("username")),
                                   util::TrimSpace(run.GetString("password")));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddCreateApiMgmtCredentialsCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare(
+      {.use = "api-mgmt-credentials", .short_help = "Create api credentials", .aliases = kAliases},
+      [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

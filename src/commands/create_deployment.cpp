@@ -3,11 +3,12 @@
 #include "util/strings.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewCreateDeploymentCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("deployment", "Create deployments");
-  command->Aliases({"deployments"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"deployments"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("pipeline-id", '\0', "", "the pipeline id");
   flags.String("replicas", '\0', "1", "the pipeline number of replicas");
   flags.String("minReplicas", '\0', "",
@@ -26,8 +27,8 @@ CommandPtr NewCreateDeploymentCommand(Context& ctx) {
   flags.Bool("redeploy", '\0', false, "redeploy pipeline");
   flags.Bool("wait", '\0', false,
              "if active waits for the deployment to be completed (Timeout 300 seconds)");
-  command->MarkFlagRequired("pipeline-id");
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.MarkFlagRequired("pipeline-id");
+  command.Run([&ctx](const cli::Invocation& run) {
     deployments::CreateDeploymentOptions options;
     options.pipeline_id = run.GetString("pipeline-id");
     options.environment = run.GetString("environment");
@@ -41,7 +42,13 @@ CommandPtr NewCreateDeploymentCommand(Context& ctx) {
     options.wait = run.GetBool("wait");
     deployments::CreateDeployment(ctx, std::move(options));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddCreateDeploymentCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "deployment", .short_help = "Create deployments", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -2,22 +2,29 @@
 #include "pipelines/create.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewCreatePipelineCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("pipeline", "Create pipeline");
-  command->Aliases({"pipelines"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"pipelines"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("name", 'n', "", "pipeline name");
   flags.String("description", 'd', "", "pipeline description");
   flags.String("project", 'p', "", "pipeline project name or id");
-  command->MarkFlagRequired("name");
-  command->MarkFlagRequired("project");
+  command.MarkFlagRequired("name");
+  command.MarkFlagRequired("project");
 
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.Run([&ctx](const cli::Invocation& run) {
     pipelines::CreatePipeline(ctx, run.GetString("name"), run.GetString("description"),
                               run.GetString("project"));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddCreatePipelineCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "pipeline", .short_help = "Create pipeline", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -2,16 +2,24 @@
 #include "commands/commands.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewDeleteApiMgmtCredentialsCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("api-mgmt-credentials", "Delete credentials");
-  command->Aliases({"amc"});
-  command->PersistentFlags().String("username", 'u', "", "username to be deleted (required)");
-  command->MarkFlagRequired("username");
-  command->Run([&ctx](const cli::Invocation& run) {
+constexpr std::string_view kAliases[] = {"amc"};
+
+void Define(cli::Command& command, Context& ctx) {
+  command.PersistentFlags().String("username", 'u', "", "username to be deleted (required)");
+  command.MarkFlagRequired("username");
+  command.Run([&ctx](const cli::Invocation& run) {
     apimgmt::DeleteCredential(ctx, run.GetString("username"));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddDeleteApiMgmtCredentialsCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare(
+      {.use = "api-mgmt-credentials", .short_help = "Delete credentials", .aliases = kAliases},
+      [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -2,20 +2,27 @@
 #include "deployments/changes.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewDeleteDeploymentCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("deployment", "Delete deployments");
-  command->Aliases({"deployments"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"deployments"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("deployment-id", 'd', "", "the deployment id will be deleted");
   flags.String("environment", 'e', "", "the deployment environment will be deleted");
-  command->MarkFlagRequired("deployment-id");
-  command->MarkFlagRequired("environment");
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.MarkFlagRequired("deployment-id");
+  command.MarkFlagRequired("environment");
+  command.Run([&ctx](const cli::Invocation& run) {
     deployments::DeleteDeployment(ctx, "", run.GetString("environment"),
                                   run.GetString("deployment-id"));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddDeleteDeploymentCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "deployment", .short_help = "Delete deployments", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

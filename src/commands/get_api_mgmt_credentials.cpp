@@ -9,17 +9,15 @@ struct ApiCredentialsArgs {
   std::string Username;
 };
 
-}  // namespace
+constexpr std::string_view kAliases[] = {"amc"};
 
-CommandPtr NewGetApiMgmtCredentialsCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("api-mgmt-credentials", "Get api credentials");
-  command->Aliases({"amc"});
-  cli::FlagSet& flags = command->PersistentFlags();
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("username", 'u', "", "username to search");
   flags.Int("page", 'p', 1, "page number");
   flags.Int("size", '\0', 10, "page size");
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->RunE([&ctx](const cli::Invocation& run) -> MaybeError {
+  command.RunE([&ctx](const cli::Invocation& run) -> MaybeError {
     const bool as_json = run.GetBool("output");
     const ApiCredentialsArgs args{run.GetString("username")};
     // The platform decides how many credentials a page holds: the size is only checked.
@@ -32,7 +30,14 @@ CommandPtr NewGetApiMgmtCredentialsCommand(Context& ctx) {
         };
     return output::PaginateResults(ctx, run.GetInt("page"), run.GetInt("size"), args, fetch);
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetApiMgmtCredentialsCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare(
+      {.use = "api-mgmt-credentials", .short_help = "Get api credentials", .aliases = kAliases},
+      [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

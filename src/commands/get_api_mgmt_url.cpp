@@ -2,14 +2,21 @@
 #include "commands/commands.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewGetApiMgmtUrlCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("api-mgmt-url", "Get api url");
-  command->Aliases({"amu"});
-  command->PersistentFlags().Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->Run(
+constexpr std::string_view kAliases[] = {"amu"};
+
+void Define(cli::Command& command, Context& ctx) {
+  command.PersistentFlags().Bool("output", 'o', false, "return JSON instead of formatted data");
+  command.Run(
       [&ctx](const cli::Invocation& run) { apimgmt::GetApiUrl(ctx, run.GetBool("output")); });
-  return command;
+}
+
+}  // namespace
+
+void AddGetApiMgmtUrlCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "api-mgmt-url", .short_help = "Get api url", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

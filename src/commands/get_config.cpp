@@ -2,15 +2,23 @@
 #include "config/accounts.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewGetConfigCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("config", "Get current lumetractl configuration");
-  command->Aliases({"configs"});
-  command->PersistentFlags().Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->Run([&ctx](const cli::Invocation& run) {
+constexpr std::string_view kAliases[] = {"configs"};
+
+void Define(cli::Command& command, Context& ctx) {
+  command.PersistentFlags().Bool("output", 'o', false, "return JSON instead of formatted data");
+  command.Run([&ctx](const cli::Invocation& run) {
     config::PrintActiveCredentials(ctx, run.GetBool("output"));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetConfigCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare(
+      {.use = "config", .short_help = "Get current lumetractl configuration", .aliases = kAliases},
+      [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -6,11 +6,12 @@
 #include "util/run_ended.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewGetDeploymentCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("deployment", "Get details of a deployment");
-  command->Aliases({"deployments"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"deployments"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("deployment-id", 'd', "", "the deployment id.");
   flags.String("name", 'n', "", "filter deployments by name");
   flags.String("environment", 'e', "test", "filter deployments by environment");
@@ -19,7 +20,7 @@ CommandPtr NewGetDeploymentCommand(Context& ctx) {
                "filter deployments by status (Deployed, Error, Deleting, Redeploy, Starting, "
                "Degraded)");
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.Run([&ctx](const cli::Invocation& run) {
     const std::string& status = run.GetString("status");
     std::string status_key;
     if (!status.empty()) {
@@ -34,7 +35,14 @@ CommandPtr NewGetDeploymentCommand(Context& ctx) {
                                      run.GetString("deployment-id"), run.GetString("projectName"),
                                      status_key, run.GetBool("output"));
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetDeploymentCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare(
+      {.use = "deployment", .short_help = "Get details of a deployment", .aliases = kAliases},
+      [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

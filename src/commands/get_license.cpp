@@ -2,16 +2,17 @@
 #include "licenses/reports.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewGetLicenseCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("license", "Get realm licenses");
-  command->Aliases({"licenses"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"licenses"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.Bool("by-project", '\0', false, "get licenses by project");
   flags.Bool("by-pipeline", '\0', false, "get licenses by pipeline");
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->MarkFlagsMutuallyExclusive({"by-project", "by-pipeline"});
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.MarkFlagsMutuallyExclusive({"by-project", "by-pipeline"});
+  command.Run([&ctx](const cli::Invocation& run) {
     const bool as_json = run.GetBool("output");
     if (run.GetBool("by-project")) {
       licenses::GetLicenseByProject(ctx, as_json);
@@ -21,7 +22,13 @@ CommandPtr NewGetLicenseCommand(Context& ctx) {
       licenses::GetLicenses(ctx, as_json);
     }
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetLicenseCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "license", .short_help = "Get realm licenses", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -2,11 +2,12 @@
 #include "metrics/report.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewGetMetricsCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("metrics", "Get metrics from pipeline");
-  command->Aliases({"metrics"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"metrics"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("pipeline-name", '\0', "", "search metrics for pipeline by name");
   flags.String("pipeline-version", '\0', "", "search metrics for pipeline by version major");
   flags.String("from", '\0', "", "filter metrics by from datetime");
@@ -14,11 +15,11 @@ CommandPtr NewGetMetricsCommand(Context& ctx) {
   flags.String("relative-date", '\0', "", "filter metrics by relative date");
   flags.String("environment", 'e', "test", "filter pipeline metrics by environment");
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->MarkFlagRequired("pipeline-name");
-  command->MarkFlagRequired("pipeline-version");
-  command->MarkFlagsMutuallyExclusive({"from", "relative-date"});
-  command->MarkFlagsMutuallyExclusive({"to", "relative-date"});
-  command->RunE([&ctx](const cli::Invocation& run) -> MaybeError {
+  command.MarkFlagRequired("pipeline-name");
+  command.MarkFlagRequired("pipeline-version");
+  command.MarkFlagsMutuallyExclusive({"from", "relative-date"});
+  command.MarkFlagsMutuallyExclusive({"to", "relative-date"});
+  command.RunE([&ctx](const cli::Invocation& run) -> MaybeError {
     metrics::MetricsQuery query;
     query.pipeline_name = run.GetString("pipeline-name");
     query.pipeline_version = run.GetString("pipeline-version");
@@ -34,7 +35,13 @@ CommandPtr NewGetMetricsCommand(Context& ctx) {
     metrics::GetMetrics(ctx, query);
     return std::nullopt;
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetMetricsCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "metrics", .short_help = "Get metrics from pipeline", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

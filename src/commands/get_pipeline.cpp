@@ -3,11 +3,12 @@
 #include "pipelines/search.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewGetPipelineCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("pipeline", "Get available pipelines");
-  command->Aliases({"pipelines"});
-  cli::FlagSet& flags = command->PersistentFlags();
+constexpr std::string_view kAliases[] = {"pipelines"};
+
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("name", 'n', "", "filter pipelines by name");
   flags.String("pipeline-id", '\0', "", "filter pipelines by ID");
   flags.String("pipeline-version-major", '\0', "", "filter pipelines by version major");
@@ -22,9 +23,9 @@ CommandPtr NewGetPipelineCommand(Context& ctx) {
              "pipeline-id");
   flags.Int("page", '\0', 1, "used to page results");
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->MarkFlagsMutuallyExclusive({"project-id", "project-name"});
+  command.MarkFlagsMutuallyExclusive({"project-id", "project-name"});
 
-  command->Run([&ctx](const cli::Invocation& run) {
+  command.Run([&ctx](const cli::Invocation& run) {
     bool flowspec = run.GetBool("flowspec");
     bool allspecs = run.GetBool("allspecs");
     bool as_json = run.GetBool("output");
@@ -44,7 +45,13 @@ CommandPtr NewGetPipelineCommand(Context& ctx) {
     query.show_versions = run.GetBool("show-versions");
     pipelines::GetPipelineSearch(ctx, query, flowspec, allspecs, as_json);
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetPipelineCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "pipeline", .short_help = "Get available pipelines", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -10,18 +10,16 @@ struct UserArgs {
   bool Archived = false;
 };
 
-}  // namespace
+constexpr std::string_view kAliases[] = {"users"};
 
-CommandPtr NewGetUsersCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("users", "Get realm users");
-  command->Aliases({"users"});
-  cli::FlagSet& flags = command->PersistentFlags();
+void Define(cli::Command& command, Context& ctx) {
+  cli::FlagSet& flags = command.PersistentFlags();
   flags.String("search", 's', "", "search users");
   flags.Bool("archived", 'a', false, "show archived users");
   flags.Int("page", 'p', 1, "page number");
   flags.Int("size", '\0', 10, "page size");
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
-  command->RunE([&ctx](const cli::Invocation& run) -> MaybeError {
+  command.RunE([&ctx](const cli::Invocation& run) -> MaybeError {
     const bool as_json = run.GetBool("output");
     const UserArgs args{run.GetString("search"), run.GetBool("archived")};
     output::PaginatedFunction<UserArgs> fetch =
@@ -31,7 +29,13 @@ CommandPtr NewGetUsersCommand(Context& ctx) {
         };
     return output::PaginateResults(ctx, run.GetInt("page"), run.GetInt("size"), args, fetch);
   });
-  return command;
+}
+
+}  // namespace
+
+void AddGetUsersCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "users", .short_help = "Get realm users", .aliases = kAliases},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

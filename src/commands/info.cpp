@@ -5,31 +5,38 @@
 namespace lumetra::commands {
 namespace {
 
-// Writes a name left-aligned and filled with spaces to `width` (a longer name is kept whole).
-void WritePadded(std::ostream& out, const std::string& name, std::size_t width) {
-  out << name;
-  for (std::size_t i = name.size(); i < width; ++i) out.put(' ');
+// Appends a name left-aligned and filled with spaces to `width` (a longer name is kept whole).
+void AppendPadded(std::string& text, std::string_view name, std::size_t width) {
+  text += name;
+  if (name.size() < width) text.append(width - name.size(), ' ');
+}
+
+void Define(cli::Command& info, Context& ctx) {
+  info.Run([&ctx](const cli::Invocation& run) {
+    const cli::Command* root = run.command().parent();
+    // Written in one piece: the listing is long, and the stream's work per insertion is not.
+    std::string text = "All commands available:\n\n";
+    for (const cli::Subcommand* command : root->SortedChildren()) {
+      AppendPadded(text, command->Name(), 17);
+      text += command->short_help();
+      text += '\n';
+      for (const cli::Subcommand* sub : command->get()->SortedChildren()) {
+        text += "    ";
+        AppendPadded(text, sub->Name(), 13);
+        text += sub->short_help();
+        text += '\n';
+      }
+      text += '\n';
+    }
+    ctx.out << text;
+  });
 }
 
 }  // namespace
 
-CommandPtr NewInfoCommand(Context& ctx) {
-  auto info = std::make_unique<cli::Command>("info", "Show all commands available");
-  info->Run([&ctx](const cli::Invocation& run) {
-    const cli::Command* root = run.command().parent();
-    ctx.out << "All commands available:\n\n";
-    for (const cli::Command* command : root->SortedChildren()) {
-      WritePadded(ctx.out, command->Name(), 17);
-      ctx.out << command->short_help() << "\n";
-      for (const cli::Command* sub : command->SortedChildren()) {
-        ctx.out << "    ";
-        WritePadded(ctx.out, sub->Name(), 13);
-        ctx.out << sub->short_help() << "\n";
-      }
-      ctx.out << "\n";
-    }
-  });
-  return info;
+void AddInfoCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "info", .short_help = "Show all commands available"},
+                 [&ctx](cli::Command& info) { Define(info, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -5,39 +5,6 @@
 namespace lumetra::commands {
 namespace {
 
-using Values = std::function<std::vector<std::string>()>;
-
-cli::Command* Child(cli::Command& parent, std::string_view name) {
-  for (const auto& child : parent.children()) {
-    if (child->Name() == name) return child.get();
-  }
-  return nullptr;
-}
-
-// Registers `values` for `flag` on every command of the tree that declares it.
-void OfferEverywhere(cli::Command& command, std::string_view flag, const Values& values) {
-  command.RegisterFlagCompletion(flag, values);
-  for (const auto& child : command.children()) OfferEverywhere(*child, flag, values);
-}
-
-// The command at `path` below the root, or null.
-cli::Command* Find(cli::Command& root, std::initializer_list<std::string_view> path) {
-  cli::Command* command = &root;
-  for (std::string_view name : path) {
-    command = Child(*command, name);
-    if (command == nullptr) return nullptr;
-  }
-  return command;
-}
-
-// Registers `values` for `flag` of the command at `path` below the root, when both exist.
-void Offer(cli::Command& root, std::initializer_list<std::string_view> path, std::string_view flag,
-           Values values) {
-  if (cli::Command* command = Find(root, path)) {
-    command->RegisterFlagCompletion(flag, std::move(values));
-  }
-}
-
 // Read only: completion never rewrites the account file.
 std::vector<std::string> AuthIds(const Context& ctx) {
   std::vector<std::string> ids;
@@ -58,69 +25,92 @@ std::vector<std::string> ActiveAccountRealms(const Context& ctx) {
   return {};
 }
 
-void RegisterFlagCompletions(Context& ctx, cli::Command& root) {
-  OfferEverywhere(root, "environment", [] { return std::vector<std::string>{"test", "prod"}; });
-  Offer(root, {"get", "deployment"}, "status", [] {
-    return std::vector<std::string>{"Deployed", "Error",    "Deleting",
-                                    "Redeploy", "Starting", "Degraded"};
+// The values shell completion offers for the flags of `command`, registered as it is built.
+void RegisterFlagCompletions(Context& ctx, cli::Command& command) {
+  command.RegisterFlagCompletion("environment", [] {
+    return std::vector<std::string>{"test", "prod"};
   });
-  Values auth_ids = [&ctx] { return AuthIds(ctx); };
-  Offer(root, {"config", "use"}, "auth-id", auth_ids);
-  Offer(root, {"config", "get"}, "auth-id", auth_ids);
-  Offer(root, {"config", "delete"}, "auth-id", auth_ids);
-  Offer(root, {"config", "use"}, "realm", [&ctx] { return ActiveAccountRealms(ctx); });
-  if (cli::Command* set = Find(root, {"config", "set"})) set->MarkFlagFilename("file");
+  const std::string path = command.CommandPath();
+  if (path == "lumetractl get deployment") {
+    command.RegisterFlagCompletion("status", [] {
+      return std::vector<std::string>{"Deployed", "Error",    "Deleting",
+                                      "Redeploy", "Starting", "Degraded"};
+    });
+  } else if (path == "lumetractl config use" || path == "lumetractl config get" ||
+             path == "lumetractl config delete") {
+    command.RegisterFlagCompletion("auth-id", [&ctx] { return AuthIds(ctx); });
+    if (path == "lumetractl config use") {
+      command.RegisterFlagCompletion("realm", [&ctx] { return ActiveAccountRealms(ctx); });
+    }
+  } else if (path == "lumetractl config set") {
+    command.MarkFlagFilename("file");
+  }
+}
+
+void DefineConfigGroup(cli::Command& config, Context& ctx) {
+  DefineGroupCommand(config, ctx);
+  AddConfigDeleteCommand(config, ctx);
+  AddConfigGetCommand(config, ctx);
+  AddConfigSetCommand(config, ctx);
+  AddConfigUpdateContextCommand(config, ctx);
+  AddConfigUseCommand(config, ctx);
+  AddConfigViewCommand(config, ctx);
+}
+
+void DefineCreateGroup(cli::Command& create, Context& ctx) {
+  DefineGroupCommand(create, ctx);
+  AddCreateApiMgmtCredentialsCommand(create, ctx);
+  AddCreateDeploymentCommand(create, ctx);
+  AddCreatePipelineCommand(create, ctx);
+  AddCreateProjectCommand(create, ctx);
+}
+
+void DefineDeleteGroup(cli::Command& remove, Context& ctx) {
+  DefineGroupCommand(remove, ctx);
+  AddDeleteApiMgmtCredentialsCommand(remove, ctx);
+  AddDeleteDeploymentCommand(remove, ctx);
+}
+
+void DefineGetGroup(cli::Command& get, Context& ctx) {
+  DefineGroupCommand(get, ctx);
+  AddGetApiMgmtCredentialsCommand(get, ctx);
+  AddGetApiMgmtUrlCommand(get, ctx);
+  AddGetConfigCommand(get, ctx);
+  AddGetDeploymentCommand(get, ctx);
+  AddGetDeploymentHistoryCommand(get, ctx);
+  AddGetLicenseCommand(get, ctx);
+  AddGetMetricsCommand(get, ctx);
+  AddGetPipelineCommand(get, ctx);
+  AddGetProjectCommand(get, ctx);
+  AddGetRealmCommand(get, ctx);
+  AddGetUserPermissionsCommand(get, ctx);
+  AddGetUsersCommand(get, ctx);
+}
+
+void DefineSetGroup(cli::Command& set, Context& ctx) {
+  DefineGroupCommand(set, ctx);
+  AddSetDeploymentCommand(set, ctx);
 }
 
 }  // namespace
 
 CommandPtr NewCommandTree(Context& ctx) {
   CommandPtr root = NewRootCommand(ctx);
+  root->OnBuilt([&ctx](cli::Command& command) { RegisterFlagCompletions(ctx, command); });
 
-  cli::Command* config = root->AddAndGet(NewGroupCommand(ctx, "config", "Configure lumetractl"));
-  config->Add(NewConfigDeleteCommand(ctx));
-  config->Add(NewConfigGetCommand(ctx));
-  config->Add(NewConfigSetCommand(ctx));
-  config->Add(NewConfigUpdateContextCommand(ctx));
-  config->Add(NewConfigUseCommand(ctx));
-  config->Add(NewConfigViewCommand(ctx));
-
-  cli::Command* create =
-      root->AddAndGet(NewGroupCommand(ctx, "create", "Command to create resources"));
-  create->Add(NewCreateApiMgmtCredentialsCommand(ctx));
-  create->Add(NewCreateDeploymentCommand(ctx));
-  create->Add(NewCreatePipelineCommand(ctx));
-  create->Add(NewCreateProjectCommand(ctx));
-
-  cli::Command* remove =
-      root->AddAndGet(NewGroupCommand(ctx, "delete", "Command to delete resources"));
-  remove->Add(NewDeleteApiMgmtCredentialsCommand(ctx));
-  remove->Add(NewDeleteDeploymentCommand(ctx));
-
-  cli::Command* get =
-      root->AddAndGet(NewGroupCommand(ctx, "get", "Get all or a specific resource"));
-  get->Add(NewGetApiMgmtCredentialsCommand(ctx));
-  get->Add(NewGetApiMgmtUrlCommand(ctx));
-  get->Add(NewGetConfigCommand(ctx));
-  get->Add(NewGetDeploymentCommand(ctx));
-  get->Add(NewGetDeploymentHistoryCommand(ctx));
-  get->Add(NewGetLicenseCommand(ctx));
-  get->Add(NewGetMetricsCommand(ctx));
-  get->Add(NewGetPipelineCommand(ctx));
-  get->Add(NewGetProjectCommand(ctx));
-  get->Add(NewGetRealmCommand(ctx));
-  get->Add(NewGetUserPermissionsCommand(ctx));
-  get->Add(NewGetUsersCommand(ctx));
-
-  root->Add(NewInfoCommand(ctx));
-
-  cli::Command* set = root->AddAndGet(NewGroupCommand(ctx, "set", "Set a specific resource"));
-  set->Add(NewSetDeploymentCommand(ctx));
-
-  root->Add(NewUpdateCommand(ctx));
-  root->Add(NewVersionCommand(ctx));
-
-  RegisterFlagCompletions(ctx, *root);
+  root->Declare({.use = "config", .short_help = "Configure lumetractl"},
+                [&ctx](cli::Command& config) { DefineConfigGroup(config, ctx); });
+  root->Declare({.use = "create", .short_help = "Command to create resources"},
+                [&ctx](cli::Command& create) { DefineCreateGroup(create, ctx); });
+  root->Declare({.use = "delete", .short_help = "Command to delete resources"},
+                [&ctx](cli::Command& remove) { DefineDeleteGroup(remove, ctx); });
+  root->Declare({.use = "get", .short_help = "Get all or a specific resource"},
+                [&ctx](cli::Command& get) { DefineGetGroup(get, ctx); });
+  AddInfoCommand(*root, ctx);
+  root->Declare({.use = "set", .short_help = "Set a specific resource"},
+                [&ctx](cli::Command& set) { DefineSetGroup(set, ctx); });
+  AddUpdateCommand(*root, ctx);
+  AddVersionCommand(*root, ctx);
   return root;
 }
 

@@ -7,15 +7,17 @@
 
 namespace lumetra::commands {
 
-// The whole command tree: the root with its start-up hook, the group commands, `info`, `version`
-// and every resource command, with the shell-completion values the program knows.
+// The command tree: the root with its start-up hook, the group commands, `info`, `version` and
+// every resource command, with the shell-completion values the program knows. Only the root is
+// built here; every other command is declared on its parent and built when a run first uses it.
 CommandPtr NewCommandTree(Context& ctx);
 
 // Parts of the tree.
 CommandPtr NewRootCommand(Context& ctx);
-CommandPtr NewGroupCommand(Context& ctx, const char* name, const char* short_help);
-CommandPtr NewInfoCommand(Context& ctx);
-CommandPtr NewVersionCommand(Context& ctx);
+// A group command (`config`, `create`, ...): prints that a resource is missing.
+void DefineGroupCommand(cli::Command& group, Context& ctx);
+void AddInfoCommand(cli::Command& parent, Context& ctx);
+void AddVersionCommand(cli::Command& parent, Context& ctx);
 
 // The root's start-up hook: brings the account file to the current layout, then loads the
 // active account into ctx.credentials.

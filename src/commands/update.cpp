@@ -2,11 +2,17 @@
 #include "update/update_version.h"
 
 namespace lumetra::commands {
+namespace {
 
-CommandPtr NewUpdateCommand(Context& ctx) {
-  auto command = std::make_unique<cli::Command>("update", "Update lumetractl to latest version");
-  command->Run([&ctx](const cli::Invocation&) { update::UpdateVersion(ctx); });
-  return command;
+void Define(cli::Command& command, Context& ctx) {
+  command.Run([&ctx](const cli::Invocation&) { update::UpdateVersion(ctx); });
+}
+
+}  // namespace
+
+void AddUpdateCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "update", .short_help = "Update lumetractl to latest version"},
+                 [&ctx](cli::Command& command) { Define(command, ctx); });
 }
 
 }  // namespace lumetra::commands

@@ -4,12 +4,13 @@
 
 namespace lumetra::commands {
 
-CommandPtr NewVersionCommand(Context& ctx) {
-  auto version =
-      std::make_unique<cli::Command>("version", "Show the current version of lumetractl");
-  version->Run(
-      [&ctx](const cli::Invocation&) { ctx.out << "lumetractl " << kProgramVersion << "\n"; });
-  return version;
+void AddVersionCommand(cli::Command& parent, Context& ctx) {
+  parent.Declare({.use = "version", .short_help = "Show the current version of lumetractl"},
+                 [&ctx](cli::Command& version) {
+                   version.Run([&ctx](const cli::Invocation&) {
+                     ctx.out << "lumetractl " << kProgramVersion << "\n";
+                   });
+                 });
 }
 
 }  // namespace lumetra::commands

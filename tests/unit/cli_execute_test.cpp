@@ -70,7 +70,7 @@ class Program {
 Command*
 Find(const std::string& name) {
   for (const auto& child : root_->children()) {
-    if (child->Name() == name) return child.get();
+    if (child.Name() == name) return child.get();
   }
   return nullptr;
 }
@@ -239,7 +239,7 @@ TEST(CliExecute, CompletionEntryPointIsNeverAttached) {
   Program::Outcome outcome = program.Run({"__complete", "se"});
   EXPECT_TRUE(outcome.events.empty());
   EXPECT_EQ(outcome.out, "set\tset!\n:4\n");
-  for (const auto& child : program.root().children()) EXPECT_NE(child->Name(), "__complete");
+  for (const auto& child : program.root().children()) EXPECT_NE(child.Name(), "__complete");
   EXPECT_EQ(cli::SuggestionsFor(program.root(), "__complete"), std::vector<std::string>{});
 }
 

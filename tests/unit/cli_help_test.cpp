@@ -44,7 +44,7 @@ TEST(CliHelp, FlagColumnsDefaultsAndSorting) {
 TEST(CliHelp, MultiLineUsageStaysInItsColumn) {
   cli::FlagSet set;
   set.String("name", 'n', "", "first line\nsecond line");
-  std::vector<cli::Flag*> flags{set.Find("name")};
+  std::vector<const cli::Flag*> flags{set.Find("name")};
   EXPECT_EQ(cli::FlagUsages(flags),
             "  -n, --name string   first line\n"
             "                      second line\n");

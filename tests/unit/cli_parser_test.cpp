@@ -61,22 +61,22 @@ TEST(CliParser, AcceptsEveryFlagForm) {
   };
   for (const ParseCase& c : cases) {
     Tree tree;
-    auto words = cli::ParseFlags(*tree.child, c.args);
-    ASSERT_TRUE(words.ok()) << ::testing::PrintToString(c.args) << ": " << words.error().message();
-    cli::Invocation run(*tree.child, *words);
-    EXPECT_EQ(run.GetString("name"), c.name) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(run.GetInt("page"), c.page) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(run.GetBool("all"), c.all) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(run.GetBool("output"), c.output) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(*words, c.words) << ::testing::PrintToString(c.args);
+    auto run = cli::ParseCommandLine(*tree.child, c.args);
+    ASSERT_TRUE(run.ok()) << ::testing::PrintToString(c.args) << ": " << run.error().message();
+    EXPECT_EQ(run->GetString("name"), c.name) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run->GetInt("page"), c.page) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run->GetBool("all"), c.all) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run->GetBool("output"), c.output) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(run->args(), c.words) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(cli::ParseFlags(*tree.child, c.args)->size(), c.words.size());
   }
 }
 
 TEST(CliParser, InheritedPersistentFlagAndChangedMark) {
   Tree tree;
-  auto words = cli::ParseFlags(*tree.child, {"-r", "eu", "--name="});
-  ASSERT_TRUE(words.ok());
-  cli::Invocation run(*tree.child, *words);
+  auto parsed = cli::ParseCommandLine(*tree.child, {"-r", "eu", "--name="});
+  ASSERT_TRUE(parsed.ok());
+  const cli::Invocation& run = *parsed;
   EXPECT_EQ(run.GetString("region"), "eu");
   EXPECT_TRUE(run.Changed("region"));
   EXPECT_TRUE(run.Changed("name"));  // named, even with an empty value
@@ -173,6 +173,37 @@ TEST(CliParser, ErrorMessages) {
     ASSERT_FALSE(words.ok()) << ::testing::PrintToString(args);
     EXPECT_EQ(words.error().message(), message);
   }
+}
+
+// The values of a line belong to that line: the declaration keeps its defaults, so lines parsed
+// one after the other against the same command never see each other's values.
+TEST(CliParser, EachLineKeepsItsOwnValues) {
+  Tree tree;
+  auto first = cli::ParseCommandLine(*tree.child, {"-n", "x", "-p", "3", "-a", "-r", "eu", "w"});
+  auto second = cli::ParseCommandLine(*tree.child, {"--output"});
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(first->GetString("name"), "x");
+  EXPECT_EQ(first->GetInt("page"), 3);
+  EXPECT_TRUE(first->GetBool("all"));
+  EXPECT_FALSE(first->GetBool("output"));
+  EXPECT_EQ(first->GetString("region"), "eu");
+  EXPECT_EQ(first->args(), std::vector<std::string>{"w"});
+
+  EXPECT_EQ(second->GetString("name"), "");
+  EXPECT_FALSE(second->Changed("name"));
+  EXPECT_EQ(second->GetInt("page"), 1);
+  EXPECT_EQ(second->GetString("page"), "1");
+  EXPECT_FALSE(second->GetBool("all"));
+  EXPECT_TRUE(second->GetBool("output"));
+  EXPECT_EQ(second->GetString("region"), "");
+  EXPECT_TRUE(second->args().empty());
+
+  // A line that names nothing: every flag at its declared default.
+  cli::Invocation nothing(*tree.child);
+  EXPECT_EQ(nothing.GetInt("page"), 1);
+  EXPECT_FALSE(nothing.Changed("page"));
+  EXPECT_EQ(tree.child->Flags().Find("page")->default_text, "1");
 }
 
 TEST(CliParser, LongFlagWithoutShorthandIsNamedAlone) {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+
+namespace lumetra::util {
+
+// Output to a file descriptor, buffered the way C's stdio buffers its standard streams: not at
+// all, by line (a terminal), or in blocks.
+class FdOutputBuffer : public std::streambuf {
+ public:
+  enum class Buffering { kNone, kLine, kFull };
+  FdOutputBuffer(int fd, Buffering buffering) : fd_(fd), buffering_(buffering) {}
+  FdOutputBuffer(const FdOutputBuffer&) = delete;
+  FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
+  ~FdOutputBuffer() override { Flush(); }
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
+  int sync() override;
+
+ private:
+  bool Flush();
+  bool WriteAll(const char* data, std::size_t size);
+
+  int fd_;
+  Buffering buffering_;
+  std::size_t used_ = 0;
+  char buffer_[4096];
+};
+
+// Input from a file descriptor, read in blocks.
+class FdInputBuffer : public std::streambuf {
+ public:
+  explicit FdInputBuffer(int fd) : fd_(fd) {}
+  FdInputBuffer(const FdInputBuffer&) = delete;
+  FdInputBuffer& operator=(const FdInputBuffer&) = delete;
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  char buffer_[4096];
+};
+
+// The process's standard input, output and error as C++ streams, with the behaviour of the
+// standard stream objects of <iostream>: output buffered by line on a terminal and in blocks
+// elsewhere, error unbuffered, and reading input or writing an error first flushes the output.
+// Used instead of those objects, whose set-up (eight streams, the wide ones included) every run
+// would otherwise pay before its first line.
+class StandardStreams {
+ public:
+  StandardStreams();
+  // The same over other descriptors (tests).
+  StandardStreams(int in_fd, int out_fd, int err_fd);
+  StandardStreams(const StandardStreams&) = delete;
+  StandardStreams& operator=(const StandardStreams&) = delete;
+
+  std::ostream& out() { return out_; }
+  std::ostream& err() { return err_; }
+  std::istream& in() { return in_; }
+
+ private:
+  FdOutputBuffer out_buffer_;
+  FdOutputBuffer err_buffer_;
+  FdInputBuffer in_buffer_;
+  std::ostream out_;
+  std::ostream err_;
+  std::istream in_;
+};
+
+}  // namespace lumetra::util
