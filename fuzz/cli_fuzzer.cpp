@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(found.command != nullptr);
   FUZZ_CHECK(found.args.size() <= args.size());
   (void)cli::HelpText(*found.command);
-  lumetra::Result<std::vector<std::string>> rest = cli::ParseFlags(*found.command, found.args);
-  if (rest) {
-    FUZZ_CHECK(rest->size() <= found.args.size());
-    (void)cli::Framework::CheckRequiredFlags(*found.command);
-    (void)cli::Framework::CheckFlagGroups(*found.command);
+  lumetra::Result<cli::Invocation> line = cli::ParseCommandLine(*found.command, found.args);
+  if (line) {
+    FUZZ_CHECK(line->args().size() <= found.args.size());
+    (void)cli::Framework::CheckRequiredFlags(*line);
+    (void)cli::Framework::CheckFlagGroups(*line);
   }
 
   // The whole run, except the command that replaces the program itself.

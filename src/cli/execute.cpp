@@ -102,14 +102,6 @@ MaybeError Framework::CheckFlagGroups(const Invocation& line) {
   return std::nullopt;
 }
 
-MaybeError Framework::CheckRequiredFlags(const Command& command) {
-  return CheckRequiredFlags(Invocation(command));
-}
-
-MaybeError Framework::CheckFlagGroups(const Command& command) {
-  return CheckFlagGroups(Invocation(command));
-}
-
 MaybeError Framework::Execute(Command& root, const std::vector<std::string>& args,
                               std::ostream& out, std::ostream& err) {
   // The dynamic-completion entry point lives only for the run that calls it.

@@ -146,11 +146,4 @@ Result<Invocation> ParseCommandLine(const Command& command, const std::vector<st
   return line;
 }
 
-Result<std::vector<std::string>> ParseFlags(const Command& command,
-                                            const std::vector<std::string>& args) {
-  Result<Invocation> line = ParseCommandLine(command, args);
-  if (!line) return line.error();
-  return line->args();
-}
-
 }  // namespace cli

@@ -22,8 +22,4 @@ lumetra::Result<bool> ParseBoolValue(std::string_view text);
 lumetra::Result<Invocation> ParseCommandLine(const Command& command,
                                              const std::vector<std::string>& args);
 
-// Only the words of such a line that are not flags, or its first error.
-lumetra::Result<std::vector<std::string>> ParseFlags(const Command& command,
-                                                     const std::vector<std::string>& args);
-
 }  // namespace cli

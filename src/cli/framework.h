@@ -20,9 +20,6 @@ class Framework {
   // the line names it.
   static lumetra::MaybeError CheckRequiredFlags(const Invocation& line);
   static lumetra::MaybeError CheckFlagGroups(const Invocation& line);
-  // The same checks for a line of `command` that names no flag.
-  static lumetra::MaybeError CheckRequiredFlags(const Command& command);
-  static lumetra::MaybeError CheckFlagGroups(const Command& command);
 
  private:
   static const Hook* StartupHook(const Command& command);
