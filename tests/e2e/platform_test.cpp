@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cctype>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "sim/tls_cert.h"
