@@ -395,10 +395,10 @@ class CurlTransport : public HttpTransport {
       int max_fd = -1;
       api_->multi_fdset(also->multi, &read_set, &write_set, &except_set, &max_fd);
       for (int fd = 0; fd <= max_fd; ++fd) {
-        short events = (FD_ISSET(fd, &read_set) ? CURL_WAIT_POLLIN : 0) |
-                       (FD_ISSET(fd, &write_set) ? CURL_WAIT_POLLOUT : 0) |
-                       (FD_ISSET(fd, &except_set) ? CURL_WAIT_POLLPRI : 0);
-        if (events != 0) extra.push_back(curl_waitfd{fd, events, 0});
+        const int events = (FD_ISSET(fd, &read_set) ? CURL_WAIT_POLLIN : 0) |
+                           (FD_ISSET(fd, &write_set) ? CURL_WAIT_POLLOUT : 0) |
+                           (FD_ISSET(fd, &except_set) ? CURL_WAIT_POLLPRI : 0);
+        if (events != 0) extra.push_back(curl_waitfd{fd, static_cast<short>(events), 0});
       }
       long also_ms = -1;
       api_->multi_timeout(also->multi, &also_ms);
