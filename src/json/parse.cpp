@@ -258,11 +258,10 @@ class Forwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Forward
           return Forward(&EventSink::Uint, value);
       }
     }
-    double value = 0;
-    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) {
-      value = std::strtod(text, nullptr);   // tells underflow (zero or subnormal) from overflow
-      if (std::isinf(value)) return false;  // the fault pass words it: "number out of range"
-    }
+    // strtod rounds correctly and reads a value too small for a double as zero or a subnormal;
+    // the program never leaves the "C" locale, so its decimal point is '.'.
+    const double value = std::strtod(text, nullptr);
+    if (std::isinf(value)) return false;  // the fault pass words it: "number out of range"
     return Forward(&EventSink::Double, value);
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
