@@ -11,6 +11,7 @@ compares the output and exit status of the two binaries byte for byte, on the pl
 on the variants (other letter cases, repeated keys, invalid UTF-8, mismatches...).
 """
 import argparse
+import contextlib
 import os
 import statistics
 import subprocess
@@ -116,8 +117,11 @@ def environment(workdir, config, host):
     return env
 
 
-def measure(args, count, rows):
-    workdir = os.path.join(args.workdir, str(count))
+@contextlib.contextmanager
+def serving(args, name, count):
+    """Answers of `count` records served from 127.0.0.1, with an account pointing at them:
+    yields (workdir, host, environment of a run)."""
+    workdir = os.path.join(args.workdir, name)
     os.makedirs(workdir, exist_ok=True)
     subprocess.run([sys.executable, os.path.join(HERE, "listing_answers.py"), workdir, str(count)],
                    check=True)
@@ -125,7 +129,14 @@ def measure(args, count, rows):
     try:
         config = os.path.join(workdir, "cfg")
         write_config(config, host)
-        env = environment(workdir, config, host)
+        yield workdir, host, environment(workdir, config, host)
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def measure(args, count, rows):
+    with serving(args, str(count), count) as (workdir, host, env):
         differences = 0
         for name, argv, stdin, paths, main_path in commands(count):
             size = os.path.getsize(answer_file(workdir, main_path))
@@ -153,9 +164,6 @@ def measure(args, count, rows):
         if args.reference:
             differences += compare_variants(args, workdir, host)
         return differences
-    finally:
-        server.terminate()
-        server.wait()
 
 
 def compare(args, name, ours_argv, env, stdin, ours_out, ours_status):
@@ -201,22 +209,11 @@ def report_row(row):
 def report_fixed_cost(args):
     """Peak RSS of a listing of ten records: what every run pays before the answer counts (the
     program, libcurl and the libraries it loads, TLS set-up)."""
-    workdir = os.path.join(args.workdir, "fixed")
-    os.makedirs(workdir, exist_ok=True)
-    subprocess.run([sys.executable, os.path.join(HERE, "listing_answers.py"), workdir, "10"],
-                   check=True)
-    server, host = start_server(args.server, workdir)
-    try:
-        config = os.path.join(workdir, "cfg")
-        write_config(config, host)
-        env = environment(workdir, config, host)
+    with serving(args, "fixed", 10) as (_, _, env):
         peak = peak_rss([args.lumetractl, "get", "deployment"], env, b"")
         version = peak_rss([args.lumetractl, "version"], env, b"")
-        print("fixed cost: peak RSS %.1f MB for a ten-record listing (%.1f MB for `version`, "
-              "which loads no libcurl)" % (peak / 2**20, version / 2**20))
-    finally:
-        server.terminate()
-        server.wait()
+    print("fixed cost: peak RSS %.1f MB for a ten-record listing (%.1f MB for `version`, "
+          "which loads no libcurl)" % (peak / 2**20, version / 2**20))
 
 
 def report_scaling(rows):
