@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/strings.h"
+
 // Reads a fuzzer's input as a few small choices followed by text.
 namespace lumetra::fuzz {
 
@@ -66,6 +68,22 @@ inline bool Checks(std::string_view property) {
     return "," + std::string(names != nullptr ? names : "") + ",";
   }();
   return skipped.find("," + std::string(property) + ",") == std::string::npos;
+}
+
+// `bytes` with every byte that starts no valid UTF-8 sequence replaced by U+FFFD.
+inline std::string ValidUtf8(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const util::DecodedRune rune = util::DecodeRune(bytes, i);
+    if (rune.valid) {
+      out.append(bytes.substr(i, rune.length));
+      i += rune.length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
 }
 
 // Stops the fuzzer with a message when a property does not hold (a finding, like a crash).

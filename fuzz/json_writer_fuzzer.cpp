@@ -6,11 +6,11 @@
 #include "fuzz_input.h"
 #include "json/parse.h"
 #include "output/json_writer.h"
-#include "util/strings.h"
 
 namespace {
 
 using lumetra::fuzz::FuzzInput;
+using lumetra::fuzz::ValidUtf8;
 using lumetra::json::Json;
 using lumetra::json::OrderedJson;
 using lumetra::output::JsonLayout;
@@ -19,22 +19,6 @@ using lumetra::output::WriteJsonChecked;
 
 constexpr JsonLayout kLayouts[] = {JsonLayout::kAccountFile, JsonLayout::kPrinter,
                                    JsonLayout::kCompact};
-
-// `bytes` with every byte that starts no valid UTF-8 sequence replaced by U+FFFD.
-std::string ValidUtf8(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const lumetra::util::DecodedRune rune = lumetra::util::DecodeRune(bytes, i);
-    if (rune.valid) {
-      out.append(bytes.substr(i, rune.length));
-      i += rune.length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 void CheckRoundTrip(const Json& value) {
   for (JsonLayout layout : kLayouts) {

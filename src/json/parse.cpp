@@ -1,13 +1,7 @@
 #include "json/parse.h"
 
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
-
-#include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +9,7 @@
 
 #include "json/document_builder.h"
 #include "json/events.h"
+#include "json/text_reader.h"
 #include "util/strings.h"
 
 namespace lumetra::json {
@@ -54,8 +49,8 @@ std::size_t ValidUtf8Prefix(std::string_view text) {
   return text.size();
 }
 
-// The platform may send texts that are not valid UTF-8; such bytes read as U+FFFD instead of
-// failing the whole answer. Returns false when the text is already valid.
+// The text with every byte that starts no valid UTF-8 sequence replaced by U+FFFD, as the reading
+// pass sees it. Returns false when the text is already valid.
 bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
   std::size_t i = ValidUtf8Prefix(text);
   if (i == text.size()) return false;
@@ -110,8 +105,8 @@ bool HoldsSurrogateEscape(std::string_view text) {
   return false;
 }
 
-// A "\uD800" escape without its partner (services that cut texts by UTF-16 units send them)
-// reads as U+FFFD instead of failing the whole answer. Returns false when there is none.
+// The text with every "\uD800"-like escape without its partner replaced by "\ufffd", as the
+// reading pass sees it. Returns false when there is none.
 bool ReplaceLoneSurrogates(std::string_view text, std::string& out) {
   bool in_string = false;
   bool replaced = false;
@@ -235,71 +230,6 @@ Error DescribeFault(std::string_view text) {
   return Error(finder.error().empty() ? std::string("invalid JSON") : finder.error());
 }
 
-// Hands rapidjson's events to an EventSink and keeps the nesting within the limit.
-class Forwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Forwarder> {
- public:
-  explicit Forwarder(EventSink& sink) : sink_(sink) {}
-
-  bool Null() { return sink_.Null(), !sink_.stop; }
-  bool Bool(bool value) { return sink_.Bool(value), !sink_.stop; }
-  // Numbers reach us as their text (the reader has checked the grammar): rapidjson's own
-  // conversion to double misbehaves on zero significands with large exponents ("0e400").
-  // `text` is NUL-terminated.
-  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    const char* end = text + length;
-    if (std::find_first_of(text, end, kFractionOrExponent, kFractionOrExponent + 3) == end) {
-      if (text[0] == '-') {
-        std::int64_t value = 0;
-        if (std::from_chars(text, end, value).ec == std::errc())
-          return Forward(&EventSink::Int, value);
-      } else {
-        std::uint64_t value = 0;
-        if (std::from_chars(text, end, value).ec == std::errc())
-          return Forward(&EventSink::Uint, value);
-      }
-    }
-    // strtod rounds correctly and reads a value too small for a double as zero or a subnormal;
-    // the program never leaves the "C" locale, so its decimal point is '.'.
-    const double value = std::strtod(text, nullptr);
-    if (std::isinf(value)) return false;  // the fault pass words it: "number out of range"
-    return Forward(&EventSink::Double, value);
-  }
-  bool String(const char* text, rapidjson::SizeType length, bool) {
-    return sink_.String(std::string_view(text, length)), !sink_.stop;
-  }
-  bool Key(const char* text, rapidjson::SizeType length, bool) {
-    return sink_.Key(std::string_view(text, length)), !sink_.stop;
-  }
-  bool StartObject() {
-    if (++depth_ > kMaxDepth) return false;
-    return sink_.StartObject(), !sink_.stop;
-  }
-  bool EndObject(rapidjson::SizeType) {
-    --depth_;
-    return sink_.EndObject(), !sink_.stop;
-  }
-  bool StartArray() {
-    if (++depth_ > kMaxDepth) return false;
-    return sink_.StartArray(), !sink_.stop;
-  }
-  bool EndArray(rapidjson::SizeType) {
-    --depth_;
-    return sink_.EndArray(), !sink_.stop;
-  }
-
- private:
-  static constexpr char kFractionOrExponent[] = {'.', 'e', 'E'};
-
-  template <typename T>
-  bool Forward(void (EventSink::*event)(T), T value) {
-    (sink_.*event)(value);
-    return !sink_.stop;
-  }
-
-  EventSink& sink_;
-  std::size_t depth_ = 0;
-};
-
 Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
   Json result;
   DocumentBuilder builder(result, numbers_as_doubles);
@@ -359,20 +289,17 @@ Json& DocumentBuilder::Put(Json value) {
 }
 
 MaybeError ReadJson(std::string_view text, EventSink& sink) {
+  // nlohmann, whose messages are the program's, skips a byte order mark at the start.
+  std::string_view content = text;
+  if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
+  if (ReadJsonText(content, sink, kMaxDepth)) return std::nullopt;
+  // The fault is worded on the text as the reading saw it: with U+FFFD in place of invalid UTF-8
+  // and of escaped surrogates without their partner.
   std::string cleaned;
   if (ReplaceInvalidUtf8(text, cleaned)) text = cleaned;
   std::string without_lone_surrogates;
   if (HoldsSurrogateEscape(text) && ReplaceLoneSurrogates(text, without_lone_surrogates)) {
     text = without_lone_surrogates;
-  }
-  // nlohmann, whose messages are the program's, skips a byte order mark at the start.
-  std::string_view content = text;
-  if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
-  Forwarder forwarder(sink);
-  rapidjson::Reader reader;
-  rapidjson::MemoryStream stream(content.data(), content.size());
-  if (reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, forwarder) || sink.stop) {
-    return std::nullopt;
   }
   return DescribeFault(text);
 }

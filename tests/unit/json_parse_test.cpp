@@ -49,6 +49,7 @@ TEST(JsonParse, NumbersReadAsTheirTextSays) {
       {"1.7976931348623157e308", Json(1.7976931348623157e308)},
       {"4.9e-324", Json(4.9e-324)},
       {"1e-400", Json(0.0)},
+      {"0e400", Json(0.0)},
       {"9.9e308", Json(nullptr)},
       {"-1e309", Json(nullptr)},
   };
@@ -187,6 +188,41 @@ TEST(JsonParse, EscapedSurrogateWithoutItsPartnerReadsAsReplacementCharacter) {
       EXPECT_EQ((*parsed)["name"].get<std::string>(), c.value) << c.text;
       EXPECT_TRUE(parsed->contains("k\xEF\xBF\xBD")) << c.text;
     }
+  }
+}
+
+// Strings are scanned eight bytes at a time: a character that ends the plain run is found at any
+// offset, in keys as in values.
+TEST(JsonParse, StringsKeepEveryCharacterWhereverItFalls) {
+  struct Special {
+    std::string written;  // as it stands in the text
+    std::string read;
+  };
+  const Special specials[] = {
+      {R"(\n)", "\n"},           {R"(\")", "\""},          {R"(\\)", "\\"},
+      {R"(\u00e9)", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"}, {"\xE6\x97\xA5", "\xE6\x97\xA5"},
+      {"\xFF", "\xEF\xBF\xBD"},  {"\x7F", "\x7F"},         {"", ""},
+  };
+  for (const Special& special : specials) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      const std::string value = std::string(before, 'a') + special.read + "bcdefghijk";
+      const std::string written = std::string(before, 'a') + special.written + "bcdefghijk";
+      Result<Json> parsed = Parse("{\"" + written + "\": \"" + written + "\"}");
+      ASSERT_TRUE(parsed) << written << ": " << parsed.error().message();
+      ASSERT_TRUE(parsed->contains(value)) << written;
+      EXPECT_EQ((*parsed)[value].get<std::string>(), value) << written;
+    }
+  }
+}
+
+// A NUL byte after the value ends the text (answers padded with NULs read as before); inside the
+// value it is a fault.
+TEST(JsonParse, NulAfterTheValueEndsTheText) {
+  Result<Json> padded = Parse(std::string("[1] \0\0x", 7));
+  ASSERT_TRUE(padded) << padded.error().message();
+  EXPECT_EQ(*padded, Json::parse("[1]"));
+  for (const std::string& text : {std::string("[1\0]", 4), std::string("\"a\0b\"", 5)}) {
+    EXPECT_FALSE(Parse(text)) << text;
   }
 }
 
