@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <ostream>
 
@@ -19,7 +21,36 @@ struct Measure {
   bool plain;  // no tab, vertical tab, form feed or line break
 };
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// True when no byte of `word` is a control character (below 0x20) or above 0x7E.
+constexpr bool PrintableAsciiWord(std::uint64_t word) {
+  // Per byte, without carries between bytes: x + 1 reaches 0x80 only from 0x7F, x + 0x60 stays
+  // below 0x80 only under 0x20.
+  const std::uint64_t low = word & ~kHighBits;
+  return ((word | (low + kOnes) | ~(low + kOnes * 0x60)) & kHighBits) == 0;
+}
+
+bool IsPrintableAscii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7F;
+}
+
+// True when every byte of `text` is printable ASCII, as most cells are; checked eight bytes at a
+// time.
+bool PrintableAscii(std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (!PrintableAsciiWord(word)) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), IsPrintableAscii);
+}
+
 Measure MeasureCell(std::string_view text) {
+  if (PrintableAscii(text)) return {text.size(), true};
   bool ascii = true;
   bool plain = true;
   for (const char c : text) {
@@ -56,6 +87,11 @@ class ChunkWriter {
   std::string buffer_;
 };
 
+// The first `c` in [from, to), or nullptr.
+const char* Find(const char* from, const char* to, char c) {
+  return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
 }  // namespace
 
 Table::Table(const Headers& headers, const Headers& placeholder_list) {
@@ -85,10 +121,14 @@ Table::Table(const Headers& headers, const Headers& placeholder_list) {
 }
 
 void Table::Add(std::string_view text) {
-  if (column_ > 0) text_ += '\t';
   const Measure measure = MeasureCell(text);
-  if (column_ < widths_.size()) widths_[column_] = std::max(widths_[column_], measure.width);
-  plain_ = plain_ && measure.plain;
+  AddMeasured(text, measure.width, measure.plain);
+}
+
+void Table::AddMeasured(std::string_view text, std::size_t width, bool plain) {
+  if (column_ > 0) text_ += '\t';
+  if (column_ < widths_.size()) widths_[column_] = std::max(widths_[column_], width);
+  plain_ = plain_ && plain;
   text_.append(text);
   ++column_;
 }
@@ -96,11 +136,8 @@ void Table::Add(std::string_view text) {
 // Cells hold platform text: a control character in one is shown as an escape, never sent to the
 // terminal, and a tab or line break cannot split the table (util::EscapeControls).
 void Table::AddCell(std::string_view text) {
-  const bool printable_ascii = std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-  });
-  if (printable_ascii) {
-    Add(text);
+  if (PrintableAscii(text)) {
+    AddMeasured(text, text.size(), true);
   } else {
     Add(util::EscapeControls(text));
   }
@@ -161,22 +198,23 @@ MaybeError Table::Print(std::ostream& out) const {
     writer.Finish();
     return std::nullopt;
   }
+  // No cell holds a tab or a line break: each line is cut at its tabs.
   const std::size_t last = keys_.size() - 1;
-  std::size_t start = 0;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    const char c = text_[i];
-    if (c != '\t' && c != '\n') continue;
-    const std::string_view cell(text_.data() + start, i - start);
-    writer.Append(cell);
-    if (c == '\t') {
-      if (column < last) writer.Pad(widths_[column] + kPadding - MeasureCell(cell).width);
+  const char* line = text_.data();
+  const char* const end = line + text_.size();
+  while (const char* line_end = Find(line, end, '\n')) {
+    std::size_t column = 0;
+    const char* cell = line;
+    while (const char* tab = Find(cell, line_end, '\t')) {
+      const std::string_view text(cell, static_cast<std::size_t>(tab - cell));
+      writer.Append(text);
+      if (column < last) writer.Pad(widths_[column] + kPadding - MeasureCell(text).width);
       ++column;
-    } else {
-      writer.Append("\n");
-      column = 0;
+      cell = tab + 1;
     }
-    start = i + 1;
+    writer.Append(std::string_view(cell, static_cast<std::size_t>(line_end - cell)));
+    writer.Append("\n");
+    line = line_end + 1;
   }
   writer.Finish();
   return std::nullopt;

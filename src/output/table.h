@@ -39,6 +39,8 @@ class Table {
 
  private:
   void Add(std::string_view text);
+  // `width` in code points; `plain`: no tab, vertical tab, form feed or line break.
+  void AddMeasured(std::string_view text, std::size_t width, bool plain);
   void AddCell(std::string_view text);  // platform text, its control characters escaped
   void AddEmpty();
 

@@ -164,6 +164,11 @@ TEST(Printer, ControlCharactersInCellsShowAsEscapes) {
        "csi\\u009b2J"},  // C1 control U+009B
       {"\xc2\x85next", "\\u0085next"},
       {"caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93"},  // printable text untouched
+      // Past the first eight bytes, where cells are checked eight bytes at a time.
+      {"01234567\x7f", "01234567\\x7f"},
+      {"0123456789abcdef\x1f.", "0123456789abcdef\\x1f."},
+      {"0123456789 caf\xc3\xa9", "0123456789 caf\xc3\xa9"},
+      {"01234567~ \t", "01234567~ \\t"},
       {Json::array({"a\tb", Json::object({{"k\n", "v\x1b"}})}), "[a\\tb map[k\\n:v\\x1b]]"},
   };
   for (const Case& c : cases) {
