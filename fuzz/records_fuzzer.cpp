@@ -86,7 +86,20 @@ const Decoder kDecoders[] = {
         (void)lumetra::deployments::ReplicasCell(deployment);
         (void)lumetra::deployments::SizeWord(deployment.active_configuration.name);
         (void)lumetra::deployments::StatusFilterKey(deployment.status);
-        PrintJson(deployment.ToJson());
+        // The JSON form reads back with the record's numbers, and null for an unset minimum.
+        output::JsonListPrinter printer;
+        printer.Add(deployment);
+        std::ostringstream json_out;
+        printer.Print(json_out);
+        lumetra::Result<json::Json> reread = json::Parse(json_out.str());
+        FUZZ_CHECK(reread.ok() && reread->size() == 1);
+        const json::Json& config = (*reread)[0]["activeConfiguration"];
+        const auto& active = deployment.active_configuration;
+        FUZZ_CHECK(config["actualConsumers"] == active.actual_consumers);
+        FUZZ_CHECK(config["replicaCount"] == active.replica_count);
+        FUZZ_CHECK(active.min_replica_count ? config["minReplicaCount"] == *active.min_replica_count
+                                            : config["minReplicaCount"].is_null());
+        FUZZ_CHECK((*reread)[0]["pipeline"]["versionMinor"] == deployment.pipeline.version_minor);
       });
     },
     [](std::string_view body) {

@@ -68,8 +68,8 @@ void AddDeploymentRow(output::Table& table, const DeploymentElement& deployment)
 ListingResult formatAndPrintDeployments(Context& ctx, const Deployment& deployments, bool as_json) {
   if (as_json) {
     output::JsonListPrinter printer;
-    for (const DeploymentElement& deployment : deployments) printer.Add(deployment.ToJson());
-    (void)printer.Print(ctx.out);
+    for (const DeploymentElement& deployment : deployments) printer.Add(deployment);
+    printer.Print(ctx.out);
     return {};
   }
   output::Table table(DeploymentHeaders(), {});
@@ -94,7 +94,7 @@ ListingResult PrintDeploymentList(Context& ctx, std::string body, bool as_json) 
       [&](DeploymentElement&& deployment) {
         any = true;
         if (as_json) {
-          printer.Add(deployment.ToJson());
+          printer.Add(deployment);
           return;
         }
         AddDeploymentRow(table, deployment);
@@ -110,7 +110,7 @@ ListingResult PrintDeploymentList(Context& ctx, std::string body, bool as_json) 
   if (!any) EndWith(ctx, "No resources found.", 0);
   std::string().swap(body);  // the answer is no longer needed while the output is written
   if (as_json) {
-    (void)printer.Print(ctx.out);
+    printer.Print(ctx.out);
     return {};
   }
   (void)table.Print(ctx.out);

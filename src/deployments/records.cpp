@@ -1,5 +1,6 @@
 #include "deployments/records.h"
 
+#include "output/json_writer.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {
@@ -11,23 +12,19 @@ void Pipeline::Decode(json::RecordReader& reader) {
       .Field("versionMinor", version_minor);
 }
 
-json::OrderedJson Pipeline::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["id"] = id;
-  out["name"] = name;
-  out["versionMajor"] = version_major;
-  out["versionMinor"] = version_minor;
-  return out;
+void Pipeline::WriteJson(output::JsonObjectWriter& writer) const {
+  writer.Member("id", id)
+      .Member("name", name)
+      .Member("versionMajor", version_major)
+      .Member("versionMinor", version_minor);
 }
 
 void Environment::Decode(json::RecordReader& reader) {
   reader.Field("name", name);
 }
 
-json::OrderedJson Environment::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["name"] = name;
-  return out;
+void Environment::WriteJson(output::JsonObjectWriter& writer) const {
+  writer.Member("name", name);
 }
 
 void ActiveConfiguration::Decode(json::RecordReader& reader) {
@@ -38,25 +35,20 @@ void ActiveConfiguration::Decode(json::RecordReader& reader) {
       .Field("replicaCount", replica_count);
 }
 
-json::OrderedJson ActiveConfiguration::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["name"] = name;
-  out["actualConsumers"] = actual_consumers;
-  out["environment"] = environment.ToJson();
-  out["minReplicaCount"] =
-      min_replica_count ? json::OrderedJson(*min_replica_count) : json::OrderedJson(nullptr);
-  out["replicaCount"] = replica_count;
-  return out;
+void ActiveConfiguration::WriteJson(output::JsonObjectWriter& writer) const {
+  writer.Member("name", name)
+      .Member("actualConsumers", actual_consumers)
+      .Record("environment", environment)
+      .Member("minReplicaCount", min_replica_count)
+      .Member("replicaCount", replica_count);
 }
 
 void DeploymentStatus::Decode(json::RecordReader& reader) {
   reader.Field("availableReplicas", available_replicas);
 }
 
-json::OrderedJson DeploymentStatus::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["availableReplicas"] = available_replicas;
-  return out;
+void DeploymentStatus::WriteJson(output::JsonObjectWriter& writer) const {
+  writer.Member("availableReplicas", available_replicas);
 }
 
 void DeploymentElement::Decode(json::RecordReader& reader) {
@@ -68,15 +60,13 @@ void DeploymentElement::Decode(json::RecordReader& reader) {
       .Field("project", project);
 }
 
-json::OrderedJson DeploymentElement::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["id"] = id;
-  out["pipeline"] = pipeline.ToJson();
-  out["activeConfiguration"] = active_configuration.ToJson();
-  out["status"] = status;
-  out["deploymentStatus"] = deployment_status.ToJson();
-  out["project"] = project;
-  return out;
+void DeploymentElement::WriteJson(output::JsonObjectWriter& writer) const {
+  writer.Member("id", id)
+      .Record("pipeline", pipeline)
+      .Record("activeConfiguration", active_configuration)
+      .Member("status", status)
+      .Record("deploymentStatus", deployment_status)
+      .Member("project", project);
 }
 
 std::string SizeWord(const std::string& configuration_name) {

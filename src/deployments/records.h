@@ -7,6 +7,10 @@
 
 #include "json/decode.h"
 
+namespace lumetra::output {
+class JsonObjectWriter;
+}  // namespace lumetra::output
+
 namespace lumetra::deployments {
 
 // The deployed pipeline as the runtime describes it.
@@ -16,13 +20,13 @@ struct Pipeline {
   std::int64_t version_major = 0;
   std::int64_t version_minor = 0;
   void Decode(json::RecordReader& reader);
-  json::OrderedJson ToJson() const;
+  void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 struct Environment {
   std::string name;
   void Decode(json::RecordReader& reader);
-  json::OrderedJson ToJson() const;
+  void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 struct ActiveConfiguration {
@@ -32,13 +36,13 @@ struct ActiveConfiguration {
   std::optional<std::int64_t> min_replica_count;  // absent or null: not set
   std::int64_t replica_count = 0;
   void Decode(json::RecordReader& reader);
-  json::OrderedJson ToJson() const;
+  void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 struct DeploymentStatus {
   std::string available_replicas;  // "available/desired", such as 1/2
   void Decode(json::RecordReader& reader);
-  json::OrderedJson ToJson() const;
+  void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 // One deployment.
@@ -51,7 +55,7 @@ struct DeploymentElement {
   DeploymentStatus deployment_status;
   std::string project;
   void Decode(json::RecordReader& reader);
-  json::OrderedJson ToJson() const;
+  void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 using Deployment = std::vector<DeploymentElement>;

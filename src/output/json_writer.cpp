@@ -1,7 +1,11 @@
 #include "output/json_writer.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "output/float_format.h"
@@ -26,13 +30,42 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
   return plain;
 }();
 
+// True when one of the eight bytes of `word` is not plain (kPlainBytes), eight at a time.
+constexpr bool HasSpecialByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  // Some byte of w is below n (n <= 0x80) exactly when (w - n in every byte) & ~w has a high bit
+  // set: a borrow only starts at such a byte. Bytes from 0x80 up have it set in `word` itself.
+  const auto below = [&](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w; };
+  const auto equal = [&](unsigned char c) { return below(word ^ (kOnes * c), 1); };
+  return ((word | below(word, 0x20) | equal('"') | equal('\\') | equal('<') | equal('>') |
+           equal('&')) &
+          kHigh) != 0;
+}
+
+// The end of the run of plain bytes that starts at text[i].
+std::size_t PlainRunEnd(std::string_view text, std::size_t i) {
+  std::uint64_t word;
+  while (i + sizeof word <= text.size()) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (HasSpecialByte(word)) break;
+    i += sizeof word;
+  }
+  // Fewer than eight bytes are left: the last eight bytes of the text hold them.
+  if (i < text.size() && i + sizeof word > text.size() && text.size() >= sizeof word) {
+    std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+    if (!HasSpecialByte(word)) return text.size();
+  }
+  while (i < text.size() && kPlainBytes[static_cast<unsigned char>(text[i])]) ++i;
+  return i;
+}
+
 void WriteString(std::string_view text, std::string& out) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
     // Most texts are plain ASCII: copy each run of plain bytes at once.
-    std::size_t run = i;
-    while (run < text.size() && kPlainBytes[static_cast<unsigned char>(text[run])]) ++run;
+    const std::size_t run = PlainRunEnd(text, i);
     if (run > i) {
       out.append(text.data() + i, run - i);
       i = run;
@@ -100,6 +133,31 @@ void WriteString(std::string_view text, std::string& out) {
   out += '"';
 }
 
+template <class Integer>
+void WriteInteger(Integer value, std::string& out) {
+  char digits[24];
+  const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+  out.append(digits, written.ptr);
+}
+
+// What comes before a member or an item: a comma unless it is the first, then the line break
+// and the indentation of `level`. Before a closing bracket: the same without the comma.
+void Separator(JsonLayout layout, std::size_t level, bool first, std::string& out) {
+  if (layout == JsonLayout::kCompact) {
+    if (!first) out += ',';
+    return;
+  }
+  static constexpr std::string_view kShallow = ",\n                                ";
+  const std::size_t width = level * (layout == JsonLayout::kPrinter ? 2 : 1);
+  if (width + 2 <= kShallow.size()) {
+    out.append(kShallow.data() + first, width + 2 - first);
+  } else {
+    out.append(kShallow.data() + first, 2 - first);
+    out.append(width, ' ');
+  }
+}
+
+// Writes a generic value; its objects and arrays go through JsonObjectWriter and JsonArrayWriter.
 template <class J>
 class Writer {
  public:
@@ -114,10 +172,10 @@ class Writer {
         out_ += value.template get<bool>() ? "true" : "false";
         return;
       case J::value_t::number_integer:
-        out_ += std::to_string(value.template get<typename J::number_integer_t>());
+        WriteInteger(value.template get<typename J::number_integer_t>(), out_);
         return;
       case J::value_t::number_unsigned:
-        out_ += std::to_string(value.template get<typename J::number_unsigned_t>());
+        WriteInteger(value.template get<typename J::number_unsigned_t>(), out_);
         return;
       case J::value_t::number_float:
         WriteDouble(value.template get<double>());
@@ -138,7 +196,6 @@ class Writer {
     }
   }
 
-  std::string& text() { return out_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -155,45 +212,21 @@ class Writer {
   }
 
   void WriteArray(const J& value, std::size_t level) {
-    if (value.empty()) {
-      out_ += "[]";
-      return;
-    }
-    out_ += '[';
-    bool first = true;
+    JsonArrayWriter array(layout_, level, out_);
     for (const J& item : value) {
-      if (!first) out_ += ',';
-      first = false;
-      NewLine(level + 1);
+      array.Item();
       Write(item, level + 1);
     }
-    NewLine(level);
-    out_ += ']';
+    array.End();
   }
 
   void WriteObject(const J& value, std::size_t level) {
-    if (value.empty()) {
-      out_ += "{}";
-      return;
-    }
-    out_ += '{';
-    bool first = true;
+    JsonObjectWriter object(layout_, level, out_);
     for (auto it = value.begin(); it != value.end(); ++it) {
-      if (!first) out_ += ',';
-      first = false;
-      NewLine(level + 1);
-      WriteString(it.key(), out_);
-      out_ += layout_ == JsonLayout::kCompact ? ":" : ": ";
+      object.Key(it.key());
       Write(it.value(), level + 1);
     }
-    NewLine(level);
-    out_ += '}';
-  }
-
-  void NewLine(std::size_t level) {
-    if (layout_ == JsonLayout::kCompact) return;
-    out_ += '\n';
-    out_.append(level * (layout_ == JsonLayout::kPrinter ? 2 : 1), ' ');
+    object.End();
   }
 
   void Unsupported(std::string message) {
@@ -232,20 +265,63 @@ std::string WriteJson(const json::Json& value, JsonLayout layout) {
   return WriteUnchecked(value, layout);
 }
 
-MaybeError AppendJson(const json::OrderedJson& value, JsonLayout layout, std::size_t level,
-                      std::string& out) {
-  Writer<json::OrderedJson> writer(layout, out);
-  writer.Write(value, level);
-  if (!writer.error().empty()) return Error(writer.error());
-  return std::nullopt;
-}
-
 Result<std::string> WriteJsonChecked(const json::OrderedJson& value, JsonLayout layout) {
   return WriteChecked(value, layout);
 }
 
 Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout) {
   return WriteChecked(value, layout);
+}
+
+JsonObjectWriter::JsonObjectWriter(JsonLayout layout, std::size_t level, std::string& out)
+    : layout_(layout), level_(level), out_(&out) {
+  out += '{';
+}
+
+std::string& JsonObjectWriter::Key(std::string_view key) {
+  Separator(layout_, level_ + 1, empty_, *out_);
+  empty_ = false;
+  WriteString(key, *out_);
+  *out_ += layout_ == JsonLayout::kCompact ? ":" : ": ";
+  return *out_;
+}
+
+JsonObjectWriter& JsonObjectWriter::Member(std::string_view key, std::string_view text) {
+  WriteString(text, Key(key));
+  return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::Member(std::string_view key, std::int64_t number) {
+  WriteInteger(number, Key(key));
+  return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::Member(std::string_view key,
+                                           const std::optional<std::int64_t>& number) {
+  if (number) return Member(key, *number);
+  Key(key) += "null";
+  return *this;
+}
+
+void JsonObjectWriter::End() {
+  if (!empty_) Separator(layout_, level_, true, *out_);
+  *out_ += '}';
+}
+
+JsonArrayWriter::JsonArrayWriter(JsonLayout layout, std::size_t level, std::string& out)
+    : layout_(layout), level_(level), out_(&out) {
+  out += '[';
+}
+
+std::string& JsonArrayWriter::Item() {
+  Separator(layout_, level_ + 1, empty_, *out_);
+  empty_ = false;
+  return *out_;
+}
+
+void JsonArrayWriter::End() {
+  if (!empty_) Separator(layout_, level_, true, *out_);
+  *out_ += ']';
 }
 
 }  // namespace lumetra::output

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "json/parse.h"
 #include "util/error.h"
@@ -25,10 +29,65 @@ std::string WriteJson(const json::Json& value, JsonLayout layout);
 // Like WriteJson, but a value that has no JSON form (a NaN or infinite double, binary data)
 // gives an error naming it instead of being written as null.
 Result<std::string> WriteJsonChecked(const json::OrderedJson& value, JsonLayout layout);
-// Appends `value` to `out` as it is written at nesting `level` of a larger text (its inner lines
-// indented one level deeper); an error names a value that has no JSON form.
-MaybeError AppendJson(const json::OrderedJson& value, JsonLayout layout, std::size_t level,
-                      std::string& out);
 Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout);
+
+// The two writers below write an object or an array piece by piece straight into a text, as
+// WriteJson writes the same value at nesting `level` of a larger text (its members or items one
+// level deeper), without building a value first. WriteJson writes its objects and arrays through
+// them too. A record that is written this way lists its members in
+// `void WriteJson(JsonObjectWriter&) const`.
+class JsonObjectWriter {
+ public:
+  // Appends the opening brace.
+  JsonObjectWriter(JsonLayout layout, std::size_t level, std::string& out);
+
+  JsonObjectWriter& Member(std::string_view key, std::string_view text);
+  JsonObjectWriter& Member(std::string_view key, std::int64_t number);
+  // null when absent.
+  JsonObjectWriter& Member(std::string_view key, const std::optional<std::int64_t>& number);
+  template <class T>
+  JsonObjectWriter& Record(std::string_view key, const T& record) {
+    JsonObjectWriter nested(layout_, level_ + 1, Key(key));
+    record.WriteJson(nested);
+    nested.End();
+    return *this;
+  }
+  // Appends the separator, the line break and `key`, and returns the text, where the caller
+  // writes the member's value at level + 1.
+  std::string& Key(std::string_view key);
+  // Appends the closing brace ("{}" when no member was written).
+  void End();
+
+ private:
+  JsonLayout layout_;
+  std::size_t level_;
+  std::string* out_;
+  bool empty_ = true;
+};
+
+class JsonArrayWriter {
+ public:
+  // Appends the opening bracket.
+  JsonArrayWriter(JsonLayout layout, std::size_t level, std::string& out);
+
+  template <class T>
+  JsonArrayWriter& Record(const T& record) {
+    JsonObjectWriter object(layout_, level_ + 1, Item());
+    record.WriteJson(object);
+    object.End();
+    return *this;
+  }
+  // Appends the separator and the line break, and returns the text, where the caller writes the
+  // item at level + 1.
+  std::string& Item();
+  // Appends the closing bracket ("[]" when no item was written).
+  void End();
+
+ private:
+  JsonLayout layout_;
+  std::size_t level_;
+  std::string* out_;
+  bool empty_ = true;
+};
 
 }  // namespace lumetra::output

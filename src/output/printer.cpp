@@ -117,25 +117,27 @@ MaybeError PrintJson(std::ostream& out, const json::Json& value) {
   return printJSON(out, value);
 }
 
-void JsonListPrinter::Add(const json::OrderedJson& record) {
-  if (count_++ > 0) text_ += ',';
-  text_ += "\n  ";
-  MaybeError error = AppendJson(record, JsonLayout::kPrinter, 1, text_);
-  if (error && !error_) error_ = std::move(error);
+void JsonListPrinter::NextPiece() {
+  pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  // Room for a whole piece and the record that crosses its end, so that it is seldom copied.
+  text_.reserve(kPieceSize + kPieceSize / 8);
 }
 
 void JsonListPrinter::Clear() {
-  text_ = "[";
-  count_ = 0;
-  error_.reset();
+  pieces_.clear();
+  text_.clear();
+  list_ = JsonArrayWriter(JsonLayout::kPrinter, 0, text_);
 }
 
-MaybeError JsonListPrinter::Print(std::ostream& out) {
-  if (error_) return Error::Wrap("error marshaling JSON: ", *error_);
-  text_ += count_ == 0 ? "]\n" : "\n]\n";
+void JsonListPrinter::Print(std::ostream& out) {
+  list_.End();
+  text_ += '\n';
+  for (const std::string& piece : pieces_) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  }
   out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
   out.flush();
-  return std::nullopt;
 }
 
 std::string CellText(const json::Json& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "json/parse.h"
+#include "output/json_writer.h"
 #include "util/error.h"
 
 namespace lumetra::output {
@@ -31,20 +33,34 @@ MaybeError PrintValues(std::ostream& out, const Headers& headers, const Value& v
 MaybeError PrintJson(std::ostream& out, const json::OrderedJson& value);
 MaybeError PrintJson(std::ostream& out, const json::Json& value);
 
-// JSON mode for a list of records handed over one at a time: the list's text grows record by
-// record, so the list is never held as one document. Prints what PrintJson prints for the list.
+// JSON mode for a list of records handed over one at a time, each written by its WriteJson (see
+// JsonObjectWriter): the list's text grows record by record, in pieces of about 1 MiB that are
+// never copied, so neither the list nor its text is held twice. Prints what PrintJson prints for
+// the list.
 class JsonListPrinter {
  public:
-  void Add(const json::OrderedJson& record);
+  JsonListPrinter() = default;
+  JsonListPrinter(const JsonListPrinter&) = delete;  // list_ writes to text_
+  JsonListPrinter& operator=(const JsonListPrinter&) = delete;
+
+  template <class T>
+  void Add(const T& record) {
+    list_.Record(record);
+    if (text_.size() >= kPieceSize) NextPiece();
+  }
+  // Forgets the records added so far.
   void Clear();
-  bool empty() const { return count_ == 0; }
-  // "error marshaling JSON: ..." (and nothing printed) when a record has no JSON form.
-  MaybeError Print(std::ostream& out);
+  // Ends the list and writes it: once, after the last Add.
+  void Print(std::ostream& out);
 
  private:
-  std::string text_ = "[";
-  std::size_t count_ = 0;
-  MaybeError error_;
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+  void NextPiece();
+
+  std::vector<std::string> pieces_;  // the text written before text_
+  std::string text_;
+  JsonArrayWriter list_{JsonLayout::kPrinter, 0, text_};
 };
 
 // The plain text form (%v) of a cell value: 1e+06, [1 x true <nil>], map[a:1 b:2], ...

@@ -1,8 +1,12 @@
 // Deployment rows, the JSON form of a deployment, and the listing requests and their endings.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sstream>
+
 #include "deployments/listing.h"
 #include "deployments/status.h"
+#include "output/printer.h"
 #include "unit/deployments_fixture.h"
 #include "util/strings.h"
 
@@ -94,6 +98,69 @@ TEST(DeploymentRow, CellsFollowTheReplicaAndSizeRules) {
     EXPECT_EQ(cells[4], c.status);
     EXPECT_EQ(cells[3], c.version);
   }
+}
+
+// The JSON form of a deployment as a generic value: its members in declared order.
+json::OrderedJson AsValue(const DeploymentElement& deployment) {
+  const Pipeline& pipeline = deployment.pipeline;
+  const ActiveConfiguration& config = deployment.active_configuration;
+  json::OrderedJson config_value = json::OrderedJson::object();
+  config_value["name"] = config.name;
+  config_value["actualConsumers"] = config.actual_consumers;
+  config_value["environment"] = json::OrderedJson{{"name", config.environment.name}};
+  config_value["minReplicaCount"] = config.min_replica_count
+                                        ? json::OrderedJson(*config.min_replica_count)
+                                        : json::OrderedJson(nullptr);
+  config_value["replicaCount"] = config.replica_count;
+  json::OrderedJson value = json::OrderedJson::object();
+  value["id"] = deployment.id;
+  value["pipeline"] = json::OrderedJson{{"id", pipeline.id},
+                                        {"name", pipeline.name},
+                                        {"versionMajor", pipeline.version_major},
+                                        {"versionMinor", pipeline.version_minor}};
+  value["activeConfiguration"] = config_value;
+  value["status"] = deployment.status;
+  value["deploymentStatus"] =
+      json::OrderedJson{{"availableReplicas", deployment.deployment_status.available_replicas}};
+  value["project"] = deployment.project;
+  return value;
+}
+
+TEST(DeploymentJson, ListIsWrittenAsTheGenericWriterWritesItsValues) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::vector<DeploymentElement> deployments = {
+      {},
+      {.id = "<dep&1>",
+       .pipeline = {"p\"1\"", "back\\slash\ttab\nline\x01\x1f\x7f", 2, 5},
+       .active_configuration = {"small-1", 10, {"test"}, 0, 2},
+       .status = "SERVICE_ACTIVE\xE2\x80\xA8",
+       .deployment_status = {"1/2"},
+       .project = ""},
+      {.id = "ação",
+       .pipeline = {"日本-flow", "\xF0\x9F\x98\x80 é", kMin, kMax},
+       .active_configuration = {"", kMax, {"prod é"}, kMin, kMin},
+       .status = "",
+       .deployment_status = {""},
+       .project = "projet-é"},
+      {.id = "bad \x80\xC0\xAF",
+       .pipeline = {"\xED\xA0\x80", "cut \xE6\x97", -1, 0},
+       .active_configuration = {"\xFF", -1, {"\xFE"}, kMax, kMax},
+       .status = "\xC3",
+       .deployment_status = {"\x80/\x80"},
+       .project = "end\xF0\x9F\x98"},
+  };
+  output::JsonListPrinter printer;
+  json::OrderedJson list = json::OrderedJson::array();
+  for (const DeploymentElement& deployment : deployments) {
+    printer.Add(deployment);
+    list.push_back(AsValue(deployment));
+  }
+  std::ostringstream listed;
+  printer.Print(listed);
+  std::ostringstream whole;
+  ASSERT_FALSE(output::PrintJson(whole, list));
+  EXPECT_EQ(listed.str(), whole.str());
 }
 
 constexpr const char* kDeployment = R"({

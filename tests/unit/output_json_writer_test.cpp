@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "output/float_format.h"
 #include "output/json_writer.h"
@@ -37,6 +40,100 @@ TEST(JsonWriter, Escapes) {
   }
   // Keys are escaped the same way.
   EXPECT_EQ(WriteJson(Json{{"<k>", 1}}, JsonLayout::kCompact), R"({"\u003ck\u003e":1})");
+}
+
+TEST(JsonWriter, EscapesDoNotDependOnWhereTheyStand) {
+  // Plain bytes are scanned several at a time: every byte value, and a few sequences, must be
+  // written as they are written alone, wherever they stand in a longer plain text.
+  std::vector<std::string> pieces;
+  for (int c = 0; c < 256; ++c) pieces.emplace_back(1, static_cast<char>(c));
+  for (const char* sequence : {"é", "日", "\xE2\x80\xA9", "\xF0\x9F\x98\x80", "\xE6\x97", "<>"}) {
+    pieces.emplace_back(sequence);
+  }
+  const std::string plain = "abcdefghijklmnopqrstuvw";
+  for (const std::string& piece : pieces) {
+    const std::string alone = WriteJson(Json(piece), JsonLayout::kCompact);
+    const std::string escaped = alone.substr(1, alone.size() - 2);
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::string before = plain.substr(0, at);
+      const std::string after = plain.substr(at);
+      ASSERT_EQ(WriteJson(Json(before + piece + after), JsonLayout::kCompact),
+                "\"" + before + escaped + after + "\"")
+          << "piece " << alone << " at " << at;
+    }
+  }
+}
+
+// A record that writes itself member by member, and the same record as a value.
+struct Environment {
+  std::string name;
+  void WriteJson(JsonObjectWriter& writer) const { writer.Member("name", name); }
+};
+
+struct NoMembers {
+  void WriteJson(JsonObjectWriter&) const {}
+};
+
+struct Sample {
+  std::string text;
+  std::int64_t number = 0;
+  std::optional<std::int64_t> minimum;
+  Environment environment;
+  void WriteJson(JsonObjectWriter& writer) const {
+    writer.Member("text", text)
+        .Member("number", number)
+        .Member("minimum", minimum)
+        .Record("environment", environment)
+        .Record("none", NoMembers{})
+        .Member("<key>", "");
+  }
+};
+
+OrderedJson AsValue(const Sample& sample) {
+  OrderedJson value = OrderedJson::object();
+  value["text"] = sample.text;
+  value["number"] = sample.number;
+  value["minimum"] = sample.minimum ? OrderedJson(*sample.minimum) : OrderedJson(nullptr);
+  value["environment"] = OrderedJson{{"name", sample.environment.name}};
+  value["none"] = OrderedJson::object();
+  value["<key>"] = "";
+  return value;
+}
+
+TEST(JsonWriter, RecordsWrittenMemberByMemberMatchTheirValues) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const Sample samples[] = {
+      {},
+      {"plain", 42, 0, {"test"}},
+      {"<a href=\"x\">&</a> back\\slash\n\t\x01\x7f", kMin, kMax, {"\xE2\x80\xA8"}},
+      {"ação 日本 \xF0\x9F\x98\x80", kMax, kMin, {""}},
+      {"bad \x80 \xC0\xAF \xED\xA0\x80 \xE6\x97", -1, std::nullopt, {"\xFF"}},
+  };
+  for (JsonLayout layout : {JsonLayout::kPrinter, JsonLayout::kAccountFile, JsonLayout::kCompact}) {
+    for (const Sample& sample : samples) {
+      SCOPED_TRACE(WriteJson(AsValue(sample), JsonLayout::kCompact));
+      std::string text;
+      JsonObjectWriter object(layout, 0, text);
+      sample.WriteJson(object);
+      object.End();
+      EXPECT_EQ(text, WriteJson(AsValue(sample), layout));
+
+      // Deeper: records as items of a list inside a list.
+      text.clear();
+      JsonArrayWriter outer(layout, 0, text);
+      JsonArrayWriter inner(layout, 1, outer.Item());
+      inner.Record(sample).Record(sample);
+      inner.End();
+      JsonArrayWriter(layout, 1, outer.Item()).End();
+      outer.End();
+      const OrderedJson value = AsValue(sample);
+      EXPECT_EQ(
+          text,
+          WriteJson(OrderedJson::array({OrderedJson::array({value, value}), OrderedJson::array()}),
+                    layout));
+    }
+  }
 }
 
 TEST(JsonWriter, Numbers) {
@@ -144,6 +241,23 @@ TEST(JsonWriter, Layouts) {
     EXPECT_EQ(WriteJson(Json::object(), layout), "{}");
     EXPECT_EQ(WriteJson(Json(nullptr), layout), "null");
     EXPECT_EQ(WriteJson(Json(false), layout), "false");
+  }
+}
+
+TEST(JsonWriter, DeepIndentation) {
+  // Each line is indented by its depth, also far past the usual depths.
+  constexpr std::size_t kDepth = 40;
+  OrderedJson value = OrderedJson{{"k", 1}};
+  for (std::size_t i = 0; i < kDepth; ++i) value = OrderedJson::array({std::move(value)});
+  for (const auto& [layout, width] :
+       {std::pair{JsonLayout::kPrinter, 2}, std::pair{JsonLayout::kAccountFile, 1}}) {
+    std::string expected;
+    for (std::size_t i = 0; i < kDepth; ++i) expected += std::string(i * width, ' ') + "[\n";
+    expected += std::string(kDepth * width, ' ') + "{\n";
+    expected += std::string((kDepth + 1) * width, ' ') + "\"k\": 1\n";
+    expected += std::string(kDepth * width, ' ') + "}";
+    for (std::size_t i = kDepth; i-- > 0;) expected += "\n" + std::string(i * width, ' ') + "]";
+    EXPECT_EQ(WriteJson(value, layout), expected);
   }
 }
 

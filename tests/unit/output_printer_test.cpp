@@ -210,6 +210,43 @@ TEST(Printer, OneValueAndJsonMode) {
   EXPECT_EQ(ordered.str(), "{\n  \"zeta\": 1,\n  \"alpha\": {}\n}\n");
 }
 
+struct Item {
+  std::string name;
+  std::int64_t index = 0;
+  void WriteJson(JsonObjectWriter& writer) const {
+    writer.Member("name", name).Member("index", index);
+  }
+};
+
+TEST(Printer, JsonListPrintsWhatPrintJsonPrintsForTheList) {
+  // 20 000 items of about 150 bytes fill several pieces of the list's text.
+  for (std::int64_t count : {0, 1, 2, 20000}) {
+    SCOPED_TRACE(count);
+    JsonListPrinter printer;
+    // Records added before a restart are forgotten.
+    printer.Add(Item{"dropped", -1});
+    printer.Clear();
+    json::OrderedJson list = json::OrderedJson::array();
+    for (std::int64_t i = 0; i < count; ++i) {
+      const Item item{std::string(100, static_cast<char>('a' + i % 26)) + "<" + std::to_string(i),
+                      i};
+      printer.Add(item);
+      list.push_back(json::OrderedJson{{"name", item.name}, {"index", item.index}});
+    }
+    std::ostringstream listed;
+    printer.Print(listed);
+    std::ostringstream whole;
+    ASSERT_FALSE(PrintJson(whole, list));
+    // Big texts: the first difference, not a diff of the whole.
+    const std::string ours = listed.str();
+    const std::string expected = whole.str();
+    const auto [at, _] = std::mismatch(ours.begin(), ours.end(), expected.begin(), expected.end());
+    const std::size_t offset = static_cast<std::size_t>(at - ours.begin());
+    EXPECT_EQ(ours.substr(offset, 40), expected.substr(offset, 40)) << "at byte " << offset;
+    EXPECT_EQ(ours.size(), expected.size());
+  }
+}
+
 TEST(Printer, JsonEncodingFailurePrintsNothing) {
   std::ostringstream out;
   MaybeError error = PrintJson(out, Json{{"x", std::nan("")}});
