@@ -5,68 +5,83 @@
 
 namespace lumetra::deployments {
 
-void Pipeline::Decode(json::RecordReader& reader) {
-  reader.Field("id", id)
-      .Field("name", name)
-      .Field("versionMajor", version_major)
-      .Field("versionMinor", version_minor);
+namespace {
+
+// Each record's members, listed once in the platform's order: json::RecordReader reads them
+// (Decode) and output::JsonObjectWriter writes them (WriteJson).
+
+template <class Fields, class Self>
+void PipelineFields(Fields& fields, Self& pipeline) {
+  fields.Field("id", pipeline.id)
+      .Field("name", pipeline.name)
+      .Field("versionMajor", pipeline.version_major)
+      .Field("versionMinor", pipeline.version_minor);
 }
 
+template <class Fields, class Self>
+void EnvironmentFields(Fields& fields, Self& environment) {
+  fields.Field("name", environment.name);
+}
+
+template <class Fields, class Self>
+void ActiveConfigurationFields(Fields& fields, Self& config) {
+  fields.Field("name", config.name)
+      .Field("actualConsumers", config.actual_consumers)
+      .Record("environment", config.environment)
+      .Field("minReplicaCount", config.min_replica_count)
+      .Field("replicaCount", config.replica_count);
+}
+
+template <class Fields, class Self>
+void DeploymentStatusFields(Fields& fields, Self& status) {
+  fields.Field("availableReplicas", status.available_replicas);
+}
+
+template <class Fields, class Self>
+void DeploymentElementFields(Fields& fields, Self& deployment) {
+  fields.Field("id", deployment.id)
+      .Record("pipeline", deployment.pipeline)
+      .Record("activeConfiguration", deployment.active_configuration)
+      .Field("status", deployment.status)
+      .Record("deploymentStatus", deployment.deployment_status)
+      .Field("project", deployment.project);
+}
+
+}  // namespace
+
+void Pipeline::Decode(json::RecordReader& reader) {
+  PipelineFields(reader, *this);
+}
 void Pipeline::WriteJson(output::JsonObjectWriter& writer) const {
-  writer.Member("id", id)
-      .Member("name", name)
-      .Member("versionMajor", version_major)
-      .Member("versionMinor", version_minor);
+  PipelineFields(writer, *this);
 }
 
 void Environment::Decode(json::RecordReader& reader) {
-  reader.Field("name", name);
+  EnvironmentFields(reader, *this);
 }
-
 void Environment::WriteJson(output::JsonObjectWriter& writer) const {
-  writer.Member("name", name);
+  EnvironmentFields(writer, *this);
 }
 
 void ActiveConfiguration::Decode(json::RecordReader& reader) {
-  reader.Field("name", name)
-      .Field("actualConsumers", actual_consumers)
-      .Record("environment", environment)
-      .Field("minReplicaCount", min_replica_count)
-      .Field("replicaCount", replica_count);
+  ActiveConfigurationFields(reader, *this);
 }
-
 void ActiveConfiguration::WriteJson(output::JsonObjectWriter& writer) const {
-  writer.Member("name", name)
-      .Member("actualConsumers", actual_consumers)
-      .Record("environment", environment)
-      .Member("minReplicaCount", min_replica_count)
-      .Member("replicaCount", replica_count);
+  ActiveConfigurationFields(writer, *this);
 }
 
 void DeploymentStatus::Decode(json::RecordReader& reader) {
-  reader.Field("availableReplicas", available_replicas);
+  DeploymentStatusFields(reader, *this);
 }
-
 void DeploymentStatus::WriteJson(output::JsonObjectWriter& writer) const {
-  writer.Member("availableReplicas", available_replicas);
+  DeploymentStatusFields(writer, *this);
 }
 
 void DeploymentElement::Decode(json::RecordReader& reader) {
-  reader.Field("id", id)
-      .Record("pipeline", pipeline)
-      .Record("activeConfiguration", active_configuration)
-      .Field("status", status)
-      .Record("deploymentStatus", deployment_status)
-      .Field("project", project);
+  DeploymentElementFields(reader, *this);
 }
-
 void DeploymentElement::WriteJson(output::JsonObjectWriter& writer) const {
-  writer.Member("id", id)
-      .Record("pipeline", pipeline)
-      .Record("activeConfiguration", active_configuration)
-      .Member("status", status)
-      .Record("deploymentStatus", deployment_status)
-      .Member("project", project);
+  DeploymentElementFields(writer, *this);
 }
 
 std::string SizeWord(const std::string& configuration_name) {

@@ -273,55 +273,48 @@ Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout)
   return WriteChecked(value, layout);
 }
 
-JsonObjectWriter::JsonObjectWriter(JsonLayout layout, std::size_t level, std::string& out)
+JsonContainerWriter::JsonContainerWriter(JsonLayout layout, std::size_t level, std::string& out,
+                                         char open)
     : layout_(layout), level_(level), out_(&out) {
-  out += '{';
+  out += open;
 }
 
-std::string& JsonObjectWriter::Key(std::string_view key) {
+std::string& JsonContainerWriter::Next() {
   Separator(layout_, level_ + 1, empty_, *out_);
   empty_ = false;
-  WriteString(key, *out_);
-  *out_ += layout_ == JsonLayout::kCompact ? ":" : ": ";
   return *out_;
 }
 
-JsonObjectWriter& JsonObjectWriter::Member(std::string_view key, std::string_view text) {
+void JsonContainerWriter::Close(char close) {
+  if (!empty_) Separator(layout_, level_, true, *out_);
+  *out_ += close;
+}
+
+JsonObjectWriter::JsonObjectWriter(JsonLayout layout, std::size_t level, std::string& out)
+    : JsonContainerWriter(layout, level, out, '{') {}
+
+std::string& JsonObjectWriter::Key(std::string_view key) {
+  std::string& out = Next();
+  WriteString(key, out);
+  out += layout_ == JsonLayout::kCompact ? ":" : ": ";
+  return out;
+}
+
+JsonObjectWriter& JsonObjectWriter::Field(std::string_view key, std::string_view text) {
   WriteString(text, Key(key));
   return *this;
 }
 
-JsonObjectWriter& JsonObjectWriter::Member(std::string_view key, std::int64_t number) {
+JsonObjectWriter& JsonObjectWriter::Field(std::string_view key, std::int64_t number) {
   WriteInteger(number, Key(key));
   return *this;
 }
 
-JsonObjectWriter& JsonObjectWriter::Member(std::string_view key,
-                                           const std::optional<std::int64_t>& number) {
-  if (number) return Member(key, *number);
+JsonObjectWriter& JsonObjectWriter::Field(std::string_view key,
+                                          const std::optional<std::int64_t>& number) {
+  if (number) return Field(key, *number);
   Key(key) += "null";
   return *this;
-}
-
-void JsonObjectWriter::End() {
-  if (!empty_) Separator(layout_, level_, true, *out_);
-  *out_ += '}';
-}
-
-JsonArrayWriter::JsonArrayWriter(JsonLayout layout, std::size_t level, std::string& out)
-    : layout_(layout), level_(level), out_(&out) {
-  out += '[';
-}
-
-std::string& JsonArrayWriter::Item() {
-  Separator(layout_, level_ + 1, empty_, *out_);
-  empty_ = false;
-  return *out_;
-}
-
-void JsonArrayWriter::End() {
-  if (!empty_) Separator(layout_, level_, true, *out_);
-  *out_ += ']';
 }
 
 }  // namespace lumetra::output

@@ -35,16 +35,33 @@ Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout)
 // WriteJson writes the same value at nesting `level` of a larger text (its members or items one
 // level deeper), without building a value first. WriteJson writes its objects and arrays through
 // them too. A record that is written this way lists its members in
-// `void WriteJson(JsonObjectWriter&) const`.
-class JsonObjectWriter {
+// `void WriteJson(JsonObjectWriter&) const`, with the calls json::RecordReader takes.
+class JsonContainerWriter {
+ protected:
+  // Appends `open`.
+  JsonContainerWriter(JsonLayout layout, std::size_t level, std::string& out, char open);
+  // Appends the separator and the line break before the next member or item.
+  std::string& Next();
+  // Appends `close`, on a line of its own unless nothing was written inside.
+  void Close(char close);
+
+  JsonLayout layout_;
+  std::size_t level_;
+
+ private:
+  std::string* out_;
+  bool empty_ = true;
+};
+
+class JsonObjectWriter : private JsonContainerWriter {
  public:
   // Appends the opening brace.
   JsonObjectWriter(JsonLayout layout, std::size_t level, std::string& out);
 
-  JsonObjectWriter& Member(std::string_view key, std::string_view text);
-  JsonObjectWriter& Member(std::string_view key, std::int64_t number);
+  JsonObjectWriter& Field(std::string_view key, std::string_view text);
+  JsonObjectWriter& Field(std::string_view key, std::int64_t number);
   // null when absent.
-  JsonObjectWriter& Member(std::string_view key, const std::optional<std::int64_t>& number);
+  JsonObjectWriter& Field(std::string_view key, const std::optional<std::int64_t>& number);
   template <class T>
   JsonObjectWriter& Record(std::string_view key, const T& record) {
     JsonObjectWriter nested(layout_, level_ + 1, Key(key));
@@ -56,19 +73,14 @@ class JsonObjectWriter {
   // writes the member's value at level + 1.
   std::string& Key(std::string_view key);
   // Appends the closing brace ("{}" when no member was written).
-  void End();
-
- private:
-  JsonLayout layout_;
-  std::size_t level_;
-  std::string* out_;
-  bool empty_ = true;
+  void End() { Close('}'); }
 };
 
-class JsonArrayWriter {
+class JsonArrayWriter : private JsonContainerWriter {
  public:
   // Appends the opening bracket.
-  JsonArrayWriter(JsonLayout layout, std::size_t level, std::string& out);
+  JsonArrayWriter(JsonLayout layout, std::size_t level, std::string& out)
+      : JsonContainerWriter(layout, level, out, '[') {}
 
   template <class T>
   JsonArrayWriter& Record(const T& record) {
@@ -79,15 +91,9 @@ class JsonArrayWriter {
   }
   // Appends the separator and the line break, and returns the text, where the caller writes the
   // item at level + 1.
-  std::string& Item();
+  std::string& Item() { return Next(); }
   // Appends the closing bracket ("[]" when no item was written).
-  void End();
-
- private:
-  JsonLayout layout_;
-  std::size_t level_;
-  std::string* out_;
-  bool empty_ = true;
+  void End() { Close(']'); }
 };
 
 }  // namespace lumetra::output

@@ -67,7 +67,7 @@ TEST(JsonWriter, EscapesDoNotDependOnWhereTheyStand) {
 // A record that writes itself member by member, and the same record as a value.
 struct Environment {
   std::string name;
-  void WriteJson(JsonObjectWriter& writer) const { writer.Member("name", name); }
+  void WriteJson(JsonObjectWriter& writer) const { writer.Field("name", name); }
 };
 
 struct NoMembers {
@@ -80,12 +80,12 @@ struct Sample {
   std::optional<std::int64_t> minimum;
   Environment environment;
   void WriteJson(JsonObjectWriter& writer) const {
-    writer.Member("text", text)
-        .Member("number", number)
-        .Member("minimum", minimum)
+    writer.Field("text", text)
+        .Field("number", number)
+        .Field("minimum", minimum)
         .Record("environment", environment)
         .Record("none", NoMembers{})
-        .Member("<key>", "");
+        .Field("<key>", "");
   }
 };
 
@@ -100,7 +100,7 @@ OrderedJson AsValue(const Sample& sample) {
   return value;
 }
 
-TEST(JsonWriter, RecordsWrittenMemberByMemberMatchTheirValues) {
+TEST(JsonWriter, RecordsWrittenFieldByFieldMatchTheirValues) {
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   const Sample samples[] = {

@@ -214,7 +214,7 @@ struct Item {
   std::string name;
   std::int64_t index = 0;
   void WriteJson(JsonObjectWriter& writer) const {
-    writer.Member("name", name).Member("index", index);
+    writer.Field("name", name).Field("index", index);
   }
 };
 
