@@ -15,6 +15,20 @@ namespace lumetra::json {
 
 class StreamDecoder;
 
+// The elements of a list member handed over one by one, each as soon as it is read, so that a
+// long list is never held whole (RecordReader::List). `restart` is called each time the list
+// starts being read, before its first element: a second call means that reading started again
+// from the first element (see RecordReader), so what was handed over is to be dropped. Each
+// element is handed over with what decoded, a type mismatch in it included (the error rules are
+// those of a list held whole). A decoding that ends on a syntax error (see DecodeRecordInto)
+// leaves what was handed over to be dropped too.
+template <class T>
+struct ListSink {
+  std::function<void(T&&)> each;  // unset: the elements are read and dropped
+  std::function<void()> restart;
+  T element{};  // the element being read
+};
+
 // Fills the fields of one record from one JSON object. A member is found by its key, exactly
 // first and otherwise ignoring letter case; unknown members are ignored; a missing member or a
 // null leaves the field as it was. A member of the wrong type leaves its field as it was and
@@ -80,6 +94,31 @@ class RecordReader {
     return *this;
   }
 
+  // The same list handed over element by element (see ListSink): a missing member, a null or
+  // a member that is not an array hands over nothing.
+  template <class T>
+  RecordReader& List(std::string_view key, ListSink<T>& out) {
+    if (stream_ != nullptr) {
+      return Bind(key, Kind::kList, &out, &DescribeAs<T>, &NextIn<T>, &RestartSink<T>,
+                  &DeliverFrom<T>);
+    }
+    if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
+      if (!member->is_array()) {
+        Mismatch(key, *member, "array");
+        return *this;
+      }
+      if (out.restart) out.restart();
+      for (const Json& item : *member) {
+        RecordReader nested(item, TypeNameOf(key));
+        out.element = T{};
+        out.element.Decode(nested);
+        Keep(nested.error());
+        if (out.each) out.each(std::move(out.element));
+      }
+    }
+    return *this;
+  }
+
   // The member's value (exact key first, then ignoring case), or nullptr. Only a reader built on
   // a document can look members up; in the one-pass read the record is read from a document.
   const Json* Find(std::string_view key) const;
@@ -107,6 +146,7 @@ class RecordReader {
   using Describe = void (*)(RecordReader&, void*);
   using Append = void* (*)(void*);
   using Clear = void (*)(void*);
+  using Deliver = void (*)(void*);
   struct Binding {
     std::string_view key;
     Kind kind;
@@ -114,6 +154,7 @@ class RecordReader {
     Describe describe = nullptr;  // records and lists of records: the element's Decode
     Append append = nullptr;      // lists of records: a new element at the end
     Clear clear = nullptr;        // lists of records: empties the list
+    Deliver deliver = nullptr;    // lists handed over: hands the element read over
     std::string_view field_name;  // kGenericObject: the name in its message
   };
 
@@ -129,11 +170,27 @@ class RecordReader {
   static void ClearList(void* list) {
     static_cast<std::vector<T>*>(list)->clear();
   }
+  template <class T>
+  static void* NextIn(void* sink) {
+    auto* list = static_cast<ListSink<T>*>(sink);
+    list->element = T{};
+    return &list->element;
+  }
+  template <class T>
+  static void RestartSink(void* sink) {
+    auto* list = static_cast<ListSink<T>*>(sink);
+    if (list->restart) list->restart();
+  }
+  template <class T>
+  static void DeliverFrom(void* sink) {
+    auto* list = static_cast<ListSink<T>*>(sink);
+    if (list->each) list->each(std::move(list->element));
+  }
 
   // A reader that collects the record's fields for the one-pass read.
   explicit RecordReader(StreamDecoder& stream);
   RecordReader& Bind(std::string_view key, Kind kind, void* target, Describe describe = nullptr,
-                     Append append = nullptr, Clear clear = nullptr);
+                     Append append = nullptr, Clear clear = nullptr, Deliver deliver = nullptr);
 
   void Mismatch(std::string_view key, const Json& member, std::string_view wanted);
   std::string TypeNameOf(std::string_view key) const;
@@ -197,10 +254,16 @@ MaybeError EachFromDocument(const Json& document, const std::string& type_name,
 
 }  // namespace internal
 
+// What decoding a whole JSON text into a record gave.
+struct Decoded {
+  MaybeError fault;     // the text is not JSON: the record is untouched
+  MaybeError mismatch;  // the first type mismatch: what decoded beside it is kept
+};
+
 // Decodes a whole JSON text into `out`, keeping what decoded beside the first type mismatch.
 // A syntax error leaves `out` untouched.
 template <class T>
-MaybeError DecodeRecordPartial(std::string_view text, std::string type_name, T& out) {
+Decoded DecodeRecordInto(std::string_view text, std::string type_name, T& out) {
   T record = out;
   StreamRoot root;
   root.type_name = std::move(type_name);
@@ -208,15 +271,22 @@ MaybeError DecodeRecordPartial(std::string_view text, std::string type_name, T& 
   root.describe = [](RecordReader& reader, void* target) {
     static_cast<T*>(target)->Decode(reader);
   };
-  MaybeError fault, mismatch;
-  if (DecodeStream(text, root, fault, mismatch) == StreamOutcome::kNeedsDocument) {
+  Decoded decoded;
+  if (DecodeStream(text, root, decoded.fault, decoded.mismatch) == StreamOutcome::kNeedsDocument) {
     Result<Json> document = Parse(text);
-    if (!document) return document.error();
-    return internal::DecodeFromDocument(*document, root.type_name, out);
+    if (!document) return {document.error(), std::nullopt};
+    return {std::nullopt, internal::DecodeFromDocument(*document, root.type_name, out)};
   }
-  if (fault) return fault;
+  if (decoded.fault) return decoded;
   out = std::move(record);
-  return mismatch;
+  return decoded;
+}
+
+// DecodeRecordInto with one error: the syntax error or else the first type mismatch.
+template <class T>
+MaybeError DecodeRecordPartial(std::string_view text, std::string type_name, T& out) {
+  Decoded decoded = DecodeRecordInto(text, std::move(type_name), out);
+  return decoded.fault ? std::move(decoded.fault) : std::move(decoded.mismatch);
 }
 
 // Decodes a whole JSON text into one record. A syntax error or a type mismatch fails.

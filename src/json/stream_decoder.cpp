@@ -35,7 +35,7 @@ bool FitsUnsigned(std::uint64_t value) {
 RecordReader::RecordReader(StreamDecoder& stream) : stream_(&stream) {}
 
 RecordReader& RecordReader::Bind(std::string_view key, Kind kind, void* target, Describe describe,
-                                 Append append, Clear clear) {
+                                 Append append, Clear clear, Deliver deliver) {
   if (bindings_.size() >= 64) {
     stream_->NeedDocument();
     return *this;
@@ -44,7 +44,7 @@ RecordReader& RecordReader::Bind(std::string_view key, Kind kind, void* target, 
   for (const Binding& other : bindings_) {
     if (SameIgnoringCase(other.key, key)) stream_->NeedDocument();
   }
-  bindings_.push_back({key, kind, target, describe, append, clear, {}});
+  bindings_.push_back({key, kind, target, describe, append, clear, deliver, {}});
   return *this;
 }
 
@@ -416,6 +416,7 @@ void StreamDecoder::InRecordList(std::size_t index, const Scalar& value) {
   if (value.event != Event::kNull && !frames_[index].first_error) {
     frames_[index].first_error = Error(NotAnObject(KindOf(value.event), TypeName(index)));
   }
+  if (binding.deliver != nullptr) binding.deliver(list.target);
   SkipIfContainer(value);
 }
 
@@ -472,8 +473,15 @@ void StreamDecoder::End() {
       }
       --top_;
       if (first) ChildError(index, *first);
-      // An element of the top list is complete.
-      if (index > 0 && frames_[index - 1].kind == FrameKind::kRootList) root_.deliver();
+      // An element of the top list, or of a list handed over, is complete.
+      if (index == 0) return;
+      const Frame& parent = frames_[index - 1];
+      if (parent.kind == FrameKind::kRootList) {
+        root_.deliver();
+      } else if (parent.kind == FrameKind::kRecordList) {
+        const RecordReader::Binding& list = frames_[index - 2].reader.bindings_[parent.field];
+        if (list.deliver != nullptr) list.deliver(parent.target);
+      }
       return;
     }
     case FrameKind::kRecordList:
