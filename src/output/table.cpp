@@ -188,6 +188,29 @@ void Table::EndRow() {
   ++rows_;
 }
 
+void Table::KeepColumns(std::size_t count) {
+  if (count >= keys_.size()) return;
+  keys_.resize(count);
+  placeholders_.resize(count);
+  widths_.resize(count);
+  // Dropping cells only shortens the text: it is compacted in place, line by line.
+  std::size_t write = 0;
+  std::size_t column = 0;
+  for (std::size_t read = 0; read < text_.size(); ++read) {
+    const char c = text_[read];
+    if (c == '\n') {
+      column = 0;
+    } else if (c == '\t') {
+      ++column;
+      if (column >= count) continue;  // the tab before a dropped cell
+    } else if (column >= count) {
+      continue;
+    }
+    text_[write++] = c;
+  }
+  text_.resize(write);
+}
+
 MaybeError Table::Print(std::ostream& out) const {
   if (keys_.empty() || rows_ == 0) return Error("headers or values are empty");
   ChunkWriter writer(out);

@@ -29,6 +29,11 @@ class Table {
   void AddMissing();                       // no value at all: empty
   void EndRow();
 
+  // Keeps only the first `count` columns, dropping the cells of the others from every line
+  // (header and "---" rows included), as if the table had been built with those columns alone.
+  // Call it between rows.
+  void KeepColumns(std::size_t count);
+
   bool has_rows() const { return rows_ > 0; }
   std::size_t column_count() const { return keys_.size(); }
   const std::vector<std::string>& keys() const { return keys_; }
