@@ -37,12 +37,32 @@ void DeploymentHistoryElement::Decode(json::RecordReader& reader) {
       .Record("project", project);
 }
 
+namespace {
+
+// The members of a history page, its entries held (HistoryElement) or handed over (HistoryRows).
+template <class Page>
+void DecodeHistoryPage(json::RecordReader& reader, Page& page) {
+  reader.Field("totalElements", page.total_elements)
+      .Field("number", page.number)
+      .Field("totalPages", page.total_pages)
+      .Field("last", page.last)
+      .List("content", page.content);
+}
+
+// A history page whose entries are handed over one by one as they are read.
+struct HistoryRows {
+  std::int64_t total_elements = 0;
+  std::int64_t number = 0;
+  std::int64_t total_pages = 0;
+  bool last = false;
+  json::ListSink<DeploymentHistoryElement> content;
+  void Decode(json::RecordReader& reader) { DecodeHistoryPage(reader, *this); }
+};
+
+}  // namespace
+
 void HistoryElement::Decode(json::RecordReader& reader) {
-  reader.Field("totalElements", total_elements)
-      .Field("number", number)
-      .Field("totalPages", total_pages)
-      .Field("last", last)
-      .List("content", content);
+  DecodeHistoryPage(reader, *this);
 }
 
 output::Headers HistoryHeaders() {
@@ -91,6 +111,22 @@ void AddHistoryRow(output::Table& table, const DeploymentHistoryElement& entry) 
   table.EndRow();
 }
 
+HistoryElement DecodeHistoryRows(std::string_view body, output::Table& table) {
+  HistoryRows rows;
+  rows.content.each = [&table](DeploymentHistoryElement&& entry) { AddHistoryRow(table, entry); };
+  rows.content.restart = [&table] { table = output::Table(HistoryHeaders(), {}); };
+  if (json::DecodeRecordInto(body, HistoryElement::kTypeName, rows).fault) {
+    table = output::Table(HistoryHeaders(), {});
+    return {};
+  }
+  HistoryElement page;
+  page.total_elements = rows.total_elements;
+  page.number = rows.number;
+  page.total_pages = rows.total_pages;
+  page.last = rows.last;
+  return page;
+}
+
 void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
                           std::int64_t major_version, std::int64_t page, std::int64_t size,
                           bool as_json) {
@@ -110,9 +146,9 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
     return;
   }
 
-  HistoryElement history;
-  (void)json::DecodeRecordPartial(*body, HistoryElement::kTypeName, history);
-  std::string().swap(*body);  // the records hold all that is shown
+  output::Table table(HistoryHeaders(), {});
+  const HistoryElement history = DecodeHistoryRows(*body, table);
+  std::string().swap(*body);  // the rows hold all that is shown
   if (history.total_elements == 0) EndWith(ctx, "No resources found.", 0);
   ctx.out << "Page: " << page << "\n"
           << "Size: " << size << "\n"
@@ -121,9 +157,6 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
           // Wrap-around arithmetic: an absurd page count cannot overflow.
           << static_cast<std::int64_t>(static_cast<std::uint64_t>(history.total_pages) - 1)
           << "\n\n";
-  output::Table table(HistoryHeaders(), {});
-  for (const DeploymentHistoryElement& entry : history.content) AddHistoryRow(table, entry);
-  std::vector<DeploymentHistoryElement>().swap(history.content);
   (void)table.Print(ctx.out);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deployments/records.h"
@@ -66,6 +67,12 @@ output::Headers HistoryHeaders();
 std::array<std::string, 11> HistoryCells(const DeploymentHistoryElement& entry);
 // One table row of an entry.
 void AddHistoryRow(output::Table& table, const DeploymentHistoryElement& entry);
+
+// Reads a history page, turning each entry into its row of `table` (built with HistoryHeaders)
+// as soon as it is read, so that the entries are never held; returns the page without them.
+// Errors are not reported: beside a type mismatch what decoded is kept (the entry with the
+// mismatch included); a text that is not JSON gives an empty page and no rows.
+HistoryElement DecodeHistoryRows(std::string_view body, output::Table& table);
 
 // Fetches and prints one page (one-based) of the production history of a pipeline's major
 // version in the current realm. A failed request prints its message and ends with status 0.

@@ -107,6 +107,74 @@ TEST_F(HistoryTest, PageNumbersAndEmptyPages) {
   }
 }
 
+// Entries become rows as they are read; the answers that the one-pass read cannot settle alone,
+// or that hold faults, print what a page decoded whole prints.
+TEST_F(HistoryTest, EntriesWithFaultsAndAnswersReadAgain) {
+  const std::string head = "Page: 1\nSize: 20\nTotal element: 2\nTotal Pages: 0\n\n";
+  const std::string titles =
+      "ID    NAME   VERSION   STATUS   REPLICAS   CONSUMERS   SIZE   ENVIRONMENT   PROJECT   "
+      "ACTION BY   DATE\n"
+      "---   ---    ---       ---      ---        ---         ---    ---           ---       "
+      "---         ---\n";
+  struct Case {
+    std::string name;
+    std::string answer;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"mismatch in the middle keeps the entry with what decoded and the rest",
+       R"({"totalElements": 2, "totalPages": 1, "content": [
+           {"id": "h-1", "deployedAt": "yesterday", "project": {"name": "p1"}},
+           {"id": "h-2", "project": {"name": 5}, "replicaCount": 1}]})",
+       head + titles +
+           "h-1   -      0.0       -        -          -           -      -             p1        "
+           "-           01/01/1970 00:00\n"
+           "h-2   -      0.0       -        -          -           -      -             -         "
+           "-           01/01/1970 00:00\n"},
+      {"a repeated key makes the answer read again: each entry once",
+       R"({"totalElements": 2, "totalPages": 1, "content": [
+           {"id": "h-1", "project": {"name": "p1"}},
+           {"id": "h-2", "id": "h-3", "project": {"name": "p2"}}]})",
+       head + titles +
+           "h-1   -      0.0       -        -          -           -      -             p1        "
+           "-           01/01/1970 00:00\n"
+           "h-3   -      0.0       -        -          -           -      -             p2        "
+           "-           01/01/1970 00:00\n"},
+      {"a repeated list: the exact key counts",
+       R"({"Content": [{"id": "other"}], "totalElements": 2, "totalPages": 1,
+           "content": [{"id": "h-1", "project": {"name": "p1"}}]})",
+       head + titles +
+           "h-1   -      0.0       -        -          -           -      -             p1        "
+           "-           01/01/1970 00:00\n"},
+      {"entries that are not records", R"({"totalElements": 2, "totalPages": 1,
+           "content": [null, 5, {"id": "h-1"}]})",
+       head + titles +
+           "-     -      0.0       -        -          -           -      -             -         "
+           "-           01/01/1970 00:00\n"
+           "-     -      0.0       -        -          -           -      -             -         "
+           "-           01/01/1970 00:00\n"
+           "h-1   -      0.0       -        -          -           -      -             -         "
+           "-           01/01/1970 00:00\n"},
+      {"content not a list", R"({"totalElements": 2, "totalPages": 1, "content": {"id": "h-1"}})",
+       head},
+      {"content null", R"({"totalElements": 2, "totalPages": 1, "content": null})", head},
+      {"content missing", R"({"totalElements": 2, "totalPages": 1})", head},
+      {"cut after an entry", R"({"totalElements": 2, "totalPages": 1, "content": [{"id": "h-1"},)",
+       "No resources found.\n"},
+      {"cut after a repeated key",
+       R"({"totalElements": 2, "totalElements": 2, "content": [{"id": "h-1"},)",
+       "No resources found.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out_.str("");
+    transport_.On("GET", kHistory, HttpResponse{200, c.answer});
+    const int status = History(1, false);
+    EXPECT_EQ(status, c.out == "No resources found.\n" ? 0 : kReturned);
+    EXPECT_EQ(Out(), c.out);
+  }
+}
+
 TEST_F(HistoryTest, JsonModePrintsTheAnswerBackSorted) {
   transport_.On("GET", kHistory,
                 HttpResponse{200, R"({"totalPages": 1, "content": [], "a<b": 1.5e7})"});
