@@ -88,11 +88,30 @@ json::OrderedJson User::ToJson() const {
   return out;
 }
 
+namespace {
+
+// The members of a page of users, its users held (UserResponse) or handed over (UserRowsPage).
+template <class Page>
+void DecodeUserPage(json::RecordReader& reader, Page& page) {
+  reader.List("content", page.content)
+      .Field("totalPages", page.total_pages)
+      .Field("last", page.last)
+      .Field("first", page.first);
+}
+
+// A page of users whose users are handed over one by one as they are read.
+struct UserRowsPage {
+  json::ListSink<User> content;
+  std::int64_t total_pages = 0;
+  bool last = false;
+  bool first = false;
+  void Decode(json::RecordReader& reader) { DecodeUserPage(reader, *this); }
+};
+
+}  // namespace
+
 void UserResponse::Decode(json::RecordReader& reader) {
-  reader.List("content", content)
-      .Field("totalPages", total_pages)
-      .Field("last", last)
-      .Field("first", first);
+  DecodeUserPage(reader, *this);
 }
 
 json::OrderedJson UserResponse::ToJson() const {
@@ -106,8 +125,11 @@ json::OrderedJson UserResponse::ToJson() const {
   return out;
 }
 
-UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std::string& page,
-                              const std::string& size, bool archived) {
+namespace {
+
+// The answer of the user search; a failed request ends the run with status 1.
+std::string SearchAnswer(Context& ctx, const std::string& search, const std::string& page,
+                         const std::string& size, bool archived) {
   Result<std::string> body =
       platform::Send(ctx, {"GET",
                            platform::DesignPath(ctx.credentials.realm, {"users", "search"}),
@@ -117,11 +139,35 @@ UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std
                             {"size", size},
                             {"filter", search}}});
   OrEnd(ctx, body, 1);
-  Result<UserResponse> decoded = json::DecodeRecord<UserResponse>(*body, UserResponse::kTypeName);
-  std::string().swap(*body);  // the records hold all that is shown
-  OrEnd(ctx, decoded, "Error unmarshaling JSON: ", 1);
-  if (decoded->content.empty()) EndWith(ctx, "No users found", 1);
+  return std::move(body).value();
+}
+
+// The end of a page that did not decode, or that holds no user.
+void EndUnlessUsers(Context& ctx, const MaybeError& error, bool any_user) {
+  OrEnd(ctx, error, "Error unmarshaling JSON: ", 1);
+  if (!any_user) EndWith(ctx, "No users found", 1);
+}
+
+}  // namespace
+
+UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std::string& page,
+                              const std::string& size, bool archived) {
+  std::string body = SearchAnswer(ctx, search, page, size, archived);
+  Result<UserResponse> decoded = json::DecodeRecord<UserResponse>(body, UserResponse::kTypeName);
+  std::string().swap(body);  // the records hold all that is shown
+  EndUnlessUsers(ctx, decoded ? std::nullopt : MaybeError(decoded.error()),
+                 decoded && !decoded->content.empty());
   return std::move(decoded).value();
+}
+
+Result<output::PaginationResult> DecodeUserRows(std::string_view body, output::Table& table) {
+  UserRowsPage page;
+  page.content.each = [&table](User&& user) { AddUserRow(table, user, true); };
+  page.content.restart = [&table] { table = output::Table(UserHeaders(true), {}); };
+  if (MaybeError error = json::DecodeRecordPartial(body, UserResponse::kTypeName, page)) {
+    return *error;
+  }
+  return output::PaginationResult{page.total_pages, page.first, page.last};
 }
 
 bool getPlatformParameter(Context& ctx, const std::string& name) {
@@ -198,17 +244,25 @@ void AddUserRow(output::Table& table, const User& user, bool with_provider) {
 
 output::PaginationResult GetUsers(Context& ctx, const std::string& search, const std::string& page,
                                   const std::string& size, bool archived, bool as_json) {
-  UserResponse response = getUsersBySearch(ctx, search, page, size, archived);
-  const bool with_provider = getPlatformParameter(ctx, "hasCustomerIdentityProvider");
   if (as_json) {
+    UserResponse response = getUsersBySearch(ctx, search, page, size, archived);
+    (void)getPlatformParameter(ctx, "hasCustomerIdentityProvider");
     (void)output::PrintJson(ctx.out, response.ToJson());
-  } else {
-    output::Table table(UserHeaders(with_provider), {});
-    for (const User& user : response.content) AddUserRow(table, user, with_provider);
-    std::vector<User>().swap(response.content);
-    (void)table.Print(ctx.out);
+    return {response.total_pages, response.first, response.last};
   }
-  return {response.total_pages, response.first, response.last};
+  // The rows are made as the users are read, with all five cells: whether the provider columns
+  // are shown is known only from the parameter, asked for after the page.
+  output::Table table(UserHeaders(true), {});
+  Result<output::PaginationResult> bounds = [&] {
+    std::string body = SearchAnswer(ctx, search, page, size, archived);
+    return DecodeUserRows(body, table);
+  }();
+  EndUnlessUsers(ctx, bounds ? std::nullopt : MaybeError(bounds.error()), table.has_rows());
+  if (!getPlatformParameter(ctx, "hasCustomerIdentityProvider")) {
+    table.KeepColumns(UserHeaders(false).size());
+  }
+  (void)table.Print(ctx.out);
+  return *bounds;
 }
 
 }  // namespace lumetra::users

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/decode.h"
@@ -58,6 +59,12 @@ output::PaginationResult GetUsers(Context& ctx, const std::string& search, const
 // without users ("No users found").
 UserResponse getUsersBySearch(Context& ctx, const std::string& search, const std::string& page,
                               const std::string& size, bool archived);
+
+// One page of the user search read in one pass, each user turned into its row of `table`
+// (built with UserHeaders(true): all five cells) as soon as it is read, so that the users are
+// never held. Returns the page's bounds, or the decoder's error (the rows are then to be
+// dropped).
+Result<output::PaginationResult> DecodeUserRows(std::string_view body, output::Table& table);
 
 // True when the realm parameter holds the boolean true or the text "true". A failure whose
 // message holds "No such entity" counts as false; other request failures end the run (status 1).

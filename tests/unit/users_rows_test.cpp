@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "output/table.h"
 #include "users/permissions.h"
 #include "users/users.h"
 
@@ -105,6 +108,64 @@ TEST(UserRows, ProviderColumnsOnlyWhenAsked) {
   EXPECT_EQ(five[0].at("accessType"), "Authorization not defined");
   ASSERT_EQ(UserHeaders(true).size(), 5u);
   EXPECT_EQ(UserHeaders(true)[4].at("accessType"), "AUTHORIZATION");
+}
+
+std::string Printed(const output::Table& table) {
+  std::ostringstream out;
+  (void)table.Print(out);
+  return out.str();
+}
+
+// Users become rows as they are read: the rows are those of the page decoded whole, also when
+// the answer is read again from a document.
+TEST(UserRows, RowsAsTheUsersAreRead) {
+  const std::string ana =
+      R"({"email": "ana@example.com", "status": "ok", "firstName": "Ana", "lastName": "Lima",
+          "data": {"accessType": "NATIVE_LOGIN_WITH_GROUP", "isLUMETRAAccessAllowed": true}})";
+  const std::string bob = R"({"email": "bob@example.com", "fullName": "Bob",
+                              "data": {"security": {"hardLocked": true}}})";
+  struct Case {
+    std::string name;
+    std::string answer;
+    std::size_t users;
+  };
+  const std::vector<Case> cases = {
+      {"two users", R"({"content": [)" + ana + "," + bob + R"(], "totalPages": 4, "last": true})",
+       2},
+      {"a repeated key: read again",
+       R"({"content": [)" + ana + "," + bob +
+           R"(], "totalPages": 4, "totalPages": 5, "first": true})",
+       2},
+      {"a repeated list: the exact key counts",
+       R"({"CONTENT": [)" + ana + R"(], "content": [)" + bob + "]}", 1},
+      {"no users", R"({"content": [], "totalPages": 0})", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<UserResponse> whole = json::DecodeRecord<UserResponse>(c.answer, "UserResponse");
+    ASSERT_TRUE(whole) << whole.error().message();
+    ASSERT_EQ(whole->content.size(), c.users);
+    for (bool with_provider : {false, true}) {
+      output::Table table(UserHeaders(true), {});
+      Result<output::PaginationResult> bounds = DecodeUserRows(c.answer, table);
+      ASSERT_TRUE(bounds) << bounds.error().message();
+      EXPECT_EQ(bounds->TotalPages, whole->total_pages);
+      EXPECT_EQ(bounds->First, whole->first);
+      EXPECT_EQ(bounds->Last, whole->last);
+      if (!with_provider) table.KeepColumns(UserHeaders(false).size());
+      output::Table expected(UserHeaders(with_provider), {});
+      for (const User& user : whole->content) AddUserRow(expected, user, with_provider);
+      EXPECT_EQ(Printed(table), Printed(expected));
+      EXPECT_EQ(table.has_rows(), c.users > 0);
+    }
+  }
+
+  output::Table table(UserHeaders(true), {});
+  Result<output::PaginationResult> mismatch =
+      DecodeUserRows(R"({"content": [)" + ana + R"(, {"status": true}, )" + bob + "]}", table);
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(mismatch.error().message(),
+            "cannot decode bool into field UserResponse.content.status of type string");
 }
 
 }  // namespace
