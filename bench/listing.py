@@ -175,15 +175,26 @@ def compare(args, name, ours_argv, env, stdin, ours_out, ours_status):
     return 0 if same else 1
 
 
+def variant_commands(workdir, variant):
+    """(arguments, standard input) of the commands that have an answer in this variant."""
+    found = [(["get", "deployment"], b""), (["get", "deployment", "-o"], b"")]
+    prefix = "/variant-" + variant + "/"
+    if os.path.exists(answer_file(workdir, prefix + "runtime/realms/realm-a/deploy/flow/history")):
+        found.append((["get", "deployment-history", "-n", "flow", "-m", "2"], b""))
+    if os.path.exists(answer_file(workdir, prefix + "design/realms/realm-a/users/search")):
+        found.append((["get", "users"], b"q\n"))
+    return found
+
+
 def compare_variants(args, workdir, host):
     differences = 0
     for variant in VARIANTS:
         config = os.path.join(workdir, "cfg-" + variant)
         write_config(config, host + "/variant-" + variant)
         env = environment(workdir, config, host)
-        for argv in (["get", "deployment"], ["get", "deployment", "-o"]):
-            _, _, status, out = run([args.lumetractl] + argv, env, b"", capture=True)
-            ref = run([args.reference] + argv, env, b"", capture=True)
+        for argv, stdin in variant_commands(workdir, variant):
+            _, _, status, out = run([args.lumetractl] + argv, env, stdin, capture=True)
+            ref = run([args.reference] + argv, env, stdin, capture=True)
             same = ref[2] == status and ref[3] == out
             first_line = out.split(b"\n", 1)[0][:70].decode(errors="replace")
             print("  variant %-9s %-20s %s (status %d: %s)" %

@@ -161,6 +161,48 @@ def main():
           compact(deployments).replace('"project-4"', '"lone \\ud800 x"', 30))
     write(directory, "/variant-cut" + base + "/deployments", compact(deployments)[:-40])
 
+    # The same kinds of variants for the paged answers whose list is a member of the page.
+    history = {"totalElements": count, "number": 0, "totalPages": 1, "last": True,
+               "content": [history_entry(rng, i) for i in range(count)]}
+    users = {"content": [user(rng, i) for i in range(count)], "totalPages": 1, "last": True,
+             "first": True, "totalElements": count}
+    history_path = base + "/deploy/flow/history"
+    users_path = design + "/users/search"
+    parameter_path = design + "/realmParameters/platformParameters/hasCustomerIdentityProvider"
+    for variant, parameter in (("tricky", "false"), ("mismatch", "true"), ("utf8", "true"),
+                               ("cut", "true")):
+        write(directory, "/variant-" + variant + parameter_path, '{"value": %s}' % parameter)
+    write(directory, "/variant-tricky" + history_path, tricky_page(history, [
+        ('"name":"project-1"', '"NAME":"Upper \\u00e9 \\ud83d\\ude00"', 200),
+        ('"replicaCount":3', '"ReplicaCount":7,"replicacount":3', 1)]))
+    write(directory, "/variant-tricky" + users_path, tricky_page(users, [
+        ('"status":"ok"', '"Status":"ok"', 200),
+        ('"fullName":"Full Name 3"', '"fullName":"tab\\there \\"q\\" \\u00e9"', 1),
+        ('"firstName":"Ana"', '"firstName":"X","firstName":"Ana"', 1)]))
+    broken = dict(history, content=list(history["content"]))
+    broken["content"][-3] = dict(broken["content"][-3], deployedAt="x")
+    write(directory, "/variant-mismatch" + history_path, compact(broken))
+    broken = dict(users, content=list(users["content"]))
+    broken["content"][-3] = dict(broken["content"][-3], email=5)
+    write(directory, "/variant-mismatch" + users_path, compact(broken))
+    write(directory, "/variant-utf8" + history_path,
+          compact(history).encode().replace(b'"deployer1', b'"dep\xff\xfeloyer1', 50))
+    write(directory, "/variant-utf8" + users_path,
+          compact(users).encode().replace(b'"user1', b'"us\xff\xfeer1', 50))
+    write(directory, "/variant-cut" + history_path, compact(history)[:-40])
+    write(directory, "/variant-cut" + users_path, compact(users)[:-40])
+
+
+def tricky_page(page, replacements):
+    """Keys in another case, escapes, and a repeated key late in the list (the whole answer is
+    then read again): (old, new, how many) replacements, the last one counted from the end."""
+    text = compact(page)
+    for old, new, times in replacements[:-1]:
+        text = text.replace(old, new, times)
+    old, new, _ = replacements[-1]
+    at = text.rfind(old)
+    return text[:at] + new + text[at + len(old):]
+
 
 if __name__ == "__main__":
     main()

@@ -48,6 +48,12 @@ void Print(const output::Headers& headers, const output::Value& row,
   Print(headers, output::Values{row}, placeholders);
 }
 
+std::string Printed(const output::Table& table) {
+  std::ostringstream out;
+  (void)table.Print(out);
+  return out.str();
+}
+
 void PrintJson(const json::OrderedJson& value) {
   std::ostringstream out;
   (void)output::PrintJson(out, value);
@@ -111,6 +117,18 @@ const Decoder kDecoders[] = {
         std::ostringstream out;
         (void)table.Print(out);
       });
+      // The rows made as the entries are read are those of the page decoded whole.
+      using lumetra::deployments::HistoryElement;
+      output::Table streamed(lumetra::deployments::HistoryHeaders(), {});
+      const HistoryElement page = lumetra::deployments::DecodeHistoryRows(body, streamed);
+      HistoryElement whole;
+      (void)json::DecodeRecordPartial(body, HistoryElement::kTypeName, whole);
+      output::Table held(lumetra::deployments::HistoryHeaders(), {});
+      for (const auto& entry : whole.content) lumetra::deployments::AddHistoryRow(held, entry);
+      if (page.total_elements != whole.total_elements || page.total_pages != whole.total_pages ||
+          Printed(streamed) != Printed(held)) {
+        __builtin_trap();
+      }
     },
     [](std::string_view body) {
       Decode<lumetra::deployments::ValidationResponse>(body, [](const auto& response) {
@@ -182,6 +200,29 @@ const Decoder kDecoders[] = {
         }
         PrintJson(response.ToJson());
       });
+      // The rows made as the users are read are those of the page decoded whole, with or
+      // without the provider columns; both fail alike.
+      using lumetra::users::UserResponse;
+      const lumetra::Result<UserResponse> whole =
+          json::DecodeRecord<UserResponse>(body, UserResponse::kTypeName);
+      for (bool with_provider : {false, true}) {
+        output::Table streamed(lumetra::users::UserHeaders(true), {});
+        const auto bounds = lumetra::users::DecodeUserRows(body, streamed);
+        if (bounds.ok() != whole.ok()) __builtin_trap();
+        if (!whole) {
+          if (bounds.error().message() != whole.error().message()) __builtin_trap();
+          continue;
+        }
+        if (!with_provider) streamed.KeepColumns(lumetra::users::UserHeaders(false).size());
+        output::Table held(lumetra::users::UserHeaders(with_provider), {});
+        for (const auto& user : whole->content) {
+          lumetra::users::AddUserRow(held, user, with_provider);
+        }
+        if (bounds->TotalPages != whole->total_pages || bounds->First != whole->first ||
+            bounds->Last != whole->last || Printed(streamed) != Printed(held)) {
+          __builtin_trap();
+        }
+      }
     },
     [](std::string_view body) {
       Decode<UserPermissions>(body, [](const auto& permissions) {
