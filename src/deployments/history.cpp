@@ -1,5 +1,6 @@
 #include "deployments/history.h"
 
+#include <charconv>
 #include <ostream>
 
 #include "deployments/status.h"
@@ -81,33 +82,23 @@ output::Headers HistoryHeaders() {
   };
 }
 
-namespace {
-
-// A count shows "-" for 0, as an integer cell of the printer does.
-std::string CountCell(std::int64_t count) {
-  return count == 0 ? std::string() : std::to_string(count);
-}
-
-}  // namespace
-
-std::array<std::string, 11> HistoryCells(const DeploymentHistoryElement& entry) {
-  // An entry without any status shows an empty cell ("-") and the listing goes on.
-  return {entry.id,
-          entry.pipeline.name,
-          std::to_string(entry.pipeline.version_major) + "." +
-              std::to_string(entry.pipeline.version_minor),
-          entry.status.empty() ? "" : StatusLabel(entry.status.front().label),
-          CountCell(entry.runtime_configuration.replica_count),
-          CountCell(entry.runtime_configuration.actual_consumers),
-          SizeWord(entry.runtime_configuration.name),
-          entry.environment.name,
-          entry.project.name,
-          entry.deployed_by.email,
-          output::ConvertEpochToDateFormated(entry.deployed_at, "%d/%m/%Y %H:%M")};
-}
-
 void AddHistoryRow(output::Table& table, const DeploymentHistoryElement& entry) {
-  for (const std::string& cell : HistoryCells(entry)) table.AddText(cell);
+  table.AddText(entry.id);
+  table.AddText(entry.pipeline.name);
+  char version[48];
+  char* end = std::to_chars(version, version + 21, entry.pipeline.version_major).ptr;
+  *end++ = '.';
+  end = std::to_chars(end, version + sizeof version, entry.pipeline.version_minor).ptr;
+  table.AddText(std::string_view(version, static_cast<std::size_t>(end - version)));
+  // An entry without any status shows an empty cell ("-") and the listing goes on.
+  table.AddText(entry.status.empty() ? std::string() : StatusLabel(entry.status.front().label));
+  table.AddInt(entry.runtime_configuration.replica_count);  // 0 shows "-"
+  table.AddInt(entry.runtime_configuration.actual_consumers);
+  table.AddText(SizeWord(entry.runtime_configuration.name));
+  table.AddText(entry.environment.name);
+  table.AddText(entry.project.name);
+  table.AddText(entry.deployed_by.email);
+  table.AddText(output::ConvertEpochToDateFormated(entry.deployed_at, "%d/%m/%Y %H:%M"));
   table.EndRow();
 }
 

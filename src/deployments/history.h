@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,9 +62,8 @@ struct HistoryElement {
 
 // The eleven table columns and one row per entry (integer cells print "-" for 0).
 output::Headers HistoryHeaders();
-// The cells of an entry's row, in the columns of HistoryHeaders ("" shows "-"; so do counts of 0).
-std::array<std::string, 11> HistoryCells(const DeploymentHistoryElement& entry);
-// One table row of an entry.
+// One table row of an entry, in the columns of HistoryHeaders (empty texts and counts of 0
+// show "-").
 void AddHistoryRow(output::Table& table, const DeploymentHistoryElement& entry);
 
 // Reads a history page, turning each entry into its row of `table` (built with HistoryHeaders)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sstream>
+
 #include "deployments/history.h"
 #include "unit/deployments_fixture.h"
 
@@ -68,14 +70,26 @@ TEST_F(HistoryTest, PrintsSummaryAndElevenColumns) {
             "-         -                 01/01/1970 00:00\n");
 }
 
+// The DATE cell of an entry's row: the last cell of the printed row.
+std::string DateCell(const DeploymentHistoryElement& entry) {
+  output::Table table(HistoryHeaders(), {});
+  AddHistoryRow(table, entry);
+  std::ostringstream out;
+  (void)table.Print(out);
+  const std::string text = out.str();
+  const std::size_t row = text.rfind('\n', text.size() - 2) + 1;
+  const std::size_t last_gap = text.rfind("   ");
+  return last_gap < row ? "" : text.substr(last_gap + 3, text.size() - last_gap - 4);
+}
+
 TEST_F(HistoryTest, DatesFollowTheLocalZone) {
   DeploymentHistoryElement entry;
   entry.deployed_at = 1700000000000;
-  EXPECT_EQ(HistoryCells(entry)[10], "14/11/2023 22:13");
+  EXPECT_EQ(DateCell(entry), "14/11/2023 22:13");
   setenv("TZ", "UTC-2", 1);
-  EXPECT_EQ(HistoryCells(entry)[10], "15/11/2023 00:13");
+  EXPECT_EQ(DateCell(entry), "15/11/2023 00:13");
   entry.deployed_at = 0;
-  EXPECT_EQ(HistoryCells(entry)[10], "01/01/1970 02:00");
+  EXPECT_EQ(DateCell(entry), "01/01/1970 02:00");
 }
 
 TEST_F(HistoryTest, PageNumbersAndEmptyPages) {
