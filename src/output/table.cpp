@@ -107,6 +107,7 @@ Table::Table(const Headers& headers, const Headers& placeholder_list) {
     for (const auto& [key, text] : header) placeholders[key] = text;
   }
   widths_.assign(keys_.size(), 0);
+  widths_are_sizes_.assign(keys_.size(), true);
   for (const std::string& key : keys_) {
     auto found = placeholders.find(key);
     placeholders_.push_back(found != placeholders.end() ? found->second : "-");
@@ -127,7 +128,10 @@ void Table::Add(std::string_view text) {
 
 void Table::AddMeasured(std::string_view text, std::size_t width, bool plain) {
   if (column_ > 0) text_ += '\t';
-  if (column_ < widths_.size()) widths_[column_] = std::max(widths_[column_], width);
+  if (column_ < widths_.size()) {
+    widths_[column_] = std::max(widths_[column_], width);
+    if (width != text.size()) widths_are_sizes_[column_] = false;
+  }
   plain_ = plain_ && plain;
   text_.append(text);
   ++column_;
@@ -193,6 +197,7 @@ void Table::KeepColumns(std::size_t count) {
   keys_.resize(count);
   placeholders_.resize(count);
   widths_.resize(count);
+  widths_are_sizes_.resize(count);
   // Dropping cells only shortens the text: it is compacted in place, line by line.
   std::size_t write = 0;
   std::size_t column = 0;
@@ -231,7 +236,10 @@ MaybeError Table::Print(std::ostream& out) const {
     while (const char* tab = Find(cell, line_end, '\t')) {
       const std::string_view text(cell, static_cast<std::size_t>(tab - cell));
       writer.Append(text);
-      if (column < last) writer.Pad(widths_[column] + kPadding - MeasureCell(text).width);
+      if (column < last) {
+        const std::size_t width = widths_are_sizes_[column] ? text.size() : MeasureCell(text).width;
+        writer.Pad(widths_[column] + kPadding - width);
+      }
       ++column;
       cell = tab + 1;
     }

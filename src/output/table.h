@@ -51,9 +51,10 @@ class Table {
 
   std::vector<std::string> keys_;
   std::vector<std::string> placeholders_;
-  std::string text_;                 // the tab-separated lines
-  std::vector<std::size_t> widths_;  // widest cell per column, in code points
-  std::size_t column_ = 0;           // the next cell's column in the current row
+  std::string text_;                    // the tab-separated lines
+  std::vector<std::size_t> widths_;     // widest cell per column, in code points
+  std::vector<bool> widths_are_sizes_;  // per column: every cell as wide as its size in bytes
+  std::size_t column_ = 0;              // the next cell's column in the current row
   std::size_t rows_ = 0;
   bool plain_ = true;  // no cell holds a tab, vertical tab, form feed or line break
 };
