@@ -33,6 +33,40 @@ class ScopedTimeZone {
 
 constexpr const char* kLayout = "%d/%m/%Y %H:%M";
 
+// What the C library writes for the same instant and layout.
+std::string Strftime(std::int64_t millis, const char* layout) {
+  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[256];
+  return std::string(text, std::strftime(text, sizeof text, layout, &local));
+}
+
+// The layouts of listings are written without strftime; the text is the same, for every field
+// and around the years where four digits stop being enough.
+TEST(EpochDate, WritesWhatStrftimeWrites) {
+  const char* const layouts[] = {kLayout,     "%Y.%m.%d %H:%M:%S", "%H%M%S%d%m%Y", "at %S s",
+                                 "%b %e, %Y", "100%% %Y",          "%Y%"};
+  const std::int64_t instants[] = {0,
+                                   -1000,
+                                   1703513159999,
+                                   951782400000,      // 29/02/2000
+                                   -30610224000000,   // 01/01/1000
+                                   -30610224001000,   // a second before: year 999
+                                   253402300799000,   // 31/12/9999 23:59:59 UTC
+                                   253402300800000,   // year 10000
+                                   -62198755200000};  // year -1
+  for (const char* zone : {"UTC", "Asia/Kolkata", "America/New_York"}) {
+    ScopedTimeZone scoped(zone);
+    for (const char* layout : layouts) {
+      for (const std::int64_t millis : instants) {
+        EXPECT_EQ(ConvertEpochToDateFormated(millis, layout), Strftime(millis, layout))
+            << zone << " " << layout << " " << millis;
+      }
+    }
+  }
+}
+
 TEST(EpochDate, LocalTimeInTheZoneOfTheComputer) {
   struct Case {
     const char* zone;
