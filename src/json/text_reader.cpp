@@ -73,24 +73,6 @@ bool IsLowSurrogate(int unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void AppendUtf8(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // A recursive descent over the text. Every step returns false at a fault or once the sink has
@@ -388,7 +370,7 @@ class TextReader {
     } else if (IsLowSurrogate(unit)) {
       code = 0xFFFD;
     }
-    AppendUtf8(code, decoded_);
+    util::AppendUtf8(code, decoded_);
     return true;
   }
 

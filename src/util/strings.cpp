@@ -133,23 +133,27 @@ std::string EscapeControls(std::string_view text) {
   return out;
 }
 
+void AppendUtf8(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 std::string QuoteRune(char32_t c) {
   std::string raw;
-  if (c < 0x80) {
-    raw += static_cast<char>(c);
-  } else if (c < 0x800) {
-    raw += static_cast<char>(0xC0 | (c >> 6));
-    raw += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    raw += static_cast<char>(0xE0 | (c >> 12));
-    raw += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    raw += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    raw += static_cast<char>(0xF0 | (c >> 18));
-    raw += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    raw += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    raw += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(c, raw);
   std::string out = "'";
   AppendEscaped(out, c, raw.size(), raw, '\'');
   out += '\'';

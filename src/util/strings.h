@@ -45,6 +45,8 @@ struct DecodedRune {
   bool valid;
 };
 DecodedRune DecodeRune(std::string_view text, std::size_t i);
+// Appends the UTF-8 form of a code point (U+10FFFF at most, surrogates included as they are).
+void AppendUtf8(char32_t code, std::string& out);
 
 // Number of code points of a UTF-8 text (an invalid byte counts as one).
 std::size_t CodePointCount(std::string_view text);
