@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,47 +25,26 @@ std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
   return rune.valid ? rune.length : 0;
 }
 
-// Index of the first byte of `text` that starts no valid UTF-8 sequence, or its size. Runs of
-// ASCII, by far the most of any answer, are checked eight bytes at a time.
-std::size_t ValidUtf8Prefix(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i + 8 <= text.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-      i += 8;
-    }
-    if (i >= text.size()) break;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = ValidSequenceLength(text, i);
-    if (length == 0) return i;
-    i += length;
-  }
-  return text.size();
-}
-
 // The text with every byte that starts no valid UTF-8 sequence replaced by U+FFFD, as the reading
-// pass sees it. Returns false when the text is already valid.
+// pass sees it (only a fault is worded on it). Returns false when the text is already valid.
 bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
-  std::size_t i = ValidUtf8Prefix(text);
-  if (i == text.size()) return false;
-  out.reserve(text.size() + 8);
-  out.append(text.substr(0, i));
-  while (i < text.size()) {
+  bool replaced = false;
+  for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = ValidSequenceLength(text, i);
+    if (length == 0 && !replaced) {
+      replaced = true;
+      out.reserve(text.size() + 8);
+      out.append(text.substr(0, i));
+    }
     if (length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
-    } else {
-      out.append(text.substr(i, length));
-      i += length;
+      continue;
     }
+    if (replaced) out.append(text.substr(i, length));
+    i += length;
   }
-  return true;
+  return replaced;
 }
 
 int HexDigit(char c) {
