@@ -9,6 +9,7 @@
 #include "json/document_builder.h"
 #include "json/events.h"
 #include "json/text_reader.h"
+#include "json/unicode.h"
 #include "util/strings.h"
 
 namespace lumetra::json {
@@ -44,81 +45,6 @@ bool ReplaceInvalidUtf8(std::string_view text, std::string& out) {
     if (replaced) out.append(text.substr(i, length));
     i += length;
   }
-  return replaced;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The code unit of a "\uXXXX" escape starting at text[i], or -1 when there is none.
-int EscapedUnit(std::string_view text, std::size_t i) {
-  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
-  int unit = 0;
-  for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = HexDigit(text[k]);
-    if (digit < 0) return -1;
-    unit = unit * 16 + digit;
-  }
-  return unit;
-}
-
-bool IsHighSurrogate(int unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(int unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// True when the text holds an escape of a UTF-16 surrogate (paired or not): a quick look for
-// backslashes, which few answers hold.
-bool HoldsSurrogateEscape(std::string_view text) {
-  for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i + 2)) {
-    const int unit = EscapedUnit(text, i);
-    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return true;
-  }
-  return false;
-}
-
-// The text with every "\uD800"-like escape without its partner replaced by "\ufffd", as the
-// reading pass sees it. Returns false when there is none.
-bool ReplaceLoneSurrogates(std::string_view text, std::string& out) {
-  bool in_string = false;
-  bool replaced = false;
-  std::size_t copied = 0;  // text before this index is already in `out` (once replacing)
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!in_string) {
-      if (c == '"') in_string = true;
-      continue;
-    }
-    if (c == '"') {
-      in_string = false;
-      continue;
-    }
-    if (c != '\\') continue;
-    const int unit = EscapedUnit(text, i);
-    if (unit < 0) {
-      ++i;  // another escape: skip the escaped character
-      continue;
-    }
-    if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(text, i + 6))) {
-      i += 11;
-      continue;
-    }
-    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      if (!replaced) out.reserve(text.size());
-      replaced = true;
-      out.append(text.substr(copied, i - copied));
-      out += "\\ufffd";
-      copied = i + 6;
-    }
-    i += 5;
-  }
-  if (replaced) out.append(text.substr(copied));
   return replaced;
 }
 
@@ -216,55 +142,6 @@ Result<Json> ParseText(std::string_view text, bool numbers_as_doubles) {
 }
 
 }  // namespace
-
-void DocumentBuilder::Null() {
-  Put(Json(nullptr));
-}
-void DocumentBuilder::Bool(bool value) {
-  Put(Json(value));
-}
-void DocumentBuilder::Int(std::int64_t value) {
-  Put(numbers_as_doubles_ ? Json(static_cast<double>(value)) : Json(value));
-}
-void DocumentBuilder::Uint(std::uint64_t value) {
-  Put(numbers_as_doubles_ ? Json(static_cast<double>(value)) : Json(value));
-}
-void DocumentBuilder::Double(double value) {
-  Put(Json(value));
-}
-void DocumentBuilder::String(std::string_view value) {
-  Put(Json(std::string(value)));
-}
-void DocumentBuilder::Key(std::string_view key) {
-  key_.assign(key);
-}
-void DocumentBuilder::StartObject() {
-  stack_.push_back(&Put(Json::object()));
-}
-void DocumentBuilder::EndObject() {
-  stack_.pop_back();
-}
-void DocumentBuilder::StartArray() {
-  stack_.push_back(&Put(Json::array()));
-}
-void DocumentBuilder::EndArray() {
-  stack_.pop_back();
-}
-
-Json& DocumentBuilder::Put(Json value) {
-  if (stack_.empty()) {
-    *root_ = std::move(value);
-    return *root_;
-  }
-  Json& parent = *stack_.back();
-  if (parent.is_array()) {
-    parent.push_back(std::move(value));
-    return parent.back();
-  }
-  Json& slot = parent[key_];
-  slot = std::move(value);
-  return slot;
-}
 
 MaybeError ReadJson(std::string_view text, EventSink& sink) {
   // nlohmann, whose messages are the program's, skips a byte order mark at the start.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "json/unicode.h"
 #include "util/strings.h"
 
 namespace lumetra::json {
@@ -60,19 +61,6 @@ bool IsSpace(char c) {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-bool IsHighSurrogate(int unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(int unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // A recursive descent over the text. Every step returns false at a fault or once the sink has
@@ -303,14 +291,7 @@ class TextReader {
 
   // The code unit of a "\uXXXX" escape at `at`, or -1 when there is none.
   int EscapedUnit(const char* at) const {
-    if (end_ - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
-    int unit = 0;
-    for (int k = 2; k < 6; ++k) {
-      const int digit = HexDigit(at[k]);
-      if (digit < 0) return -1;
-      unit = unit * 16 + digit;
-    }
-    return unit;
+    return json::EscapedUnit(std::string_view(at, static_cast<std::size_t>(end_ - at)));
   }
 
   // The escape at p_ (a backslash), decoded onto decoded_.
