@@ -3,7 +3,9 @@
 
 #include "commands/commands.h"
 #include "deployments/listing.h"
+#include "deployments/status.h"
 #include "util/run_ended.h"
+#include "util/strings.h"
 
 namespace lumetra::commands {
 namespace {
@@ -16,9 +18,10 @@ void Define(cli::Command& command, Context& ctx) {
   flags.String("name", 'n', "", "filter deployments by name");
   flags.String("environment", 'e', "test", "filter deployments by environment");
   flags.String("projectName", 'p', "", "filter deployments by project name");
-  flags.String("status", 's', "",
-               "filter deployments by status (Deployed, Error, Deleting, Redeploy, Starting, "
-               "Degraded)");
+  flags.String(
+      "status", 's', "",
+      "filter deployments by status (" + util::Join(deployments::FilterLabels(), ", ") + ")");
+  command.RegisterFlagCompletion("status", [] { return deployments::FilterLabels(); });
   flags.Bool("output", 'o', false, "return JSON instead of formatted data");
   command.Run([&ctx](const cli::Invocation& run) {
     const std::string& status = run.GetString("status");

@@ -31,13 +31,8 @@ void RegisterFlagCompletions(Context& ctx, cli::Command& command) {
     return std::vector<std::string>{"test", "prod"};
   });
   const std::string path = command.CommandPath();
-  if (path == "lumetractl get deployment") {
-    command.RegisterFlagCompletion("status", [] {
-      return std::vector<std::string>{"Deployed", "Error",    "Deleting",
-                                      "Redeploy", "Starting", "Degraded"};
-    });
-  } else if (path == "lumetractl config use" || path == "lumetractl config get" ||
-             path == "lumetractl config delete") {
+  if (path == "lumetractl config use" || path == "lumetractl config get" ||
+      path == "lumetractl config delete") {
     command.RegisterFlagCompletion("auth-id", [&ctx] { return AuthIds(ctx); });
     if (path == "lumetractl config use") {
       command.RegisterFlagCompletion("realm", [&ctx] { return ActiveAccountRealms(ctx); });

@@ -1,6 +1,5 @@
 #include "deployments/listing.h"
 
-#include <map>
 #include <ostream>
 
 #include "deployments/status.h"
@@ -9,17 +8,6 @@
 #include "util/run_ended.h"
 
 namespace lumetra::deployments {
-
-std::optional<std::string> StatusFilterKey(const std::string& label) {
-  static const std::map<std::string, std::string, std::less<>> keys = {
-      {"Deployed", "SERVICE_ACTIVE"}, {"Error", "SERVICE_ERROR"},
-      {"Deleting", "DELETING"},       {"Redeploy", "REDEPLOY"},
-      {"Starting", "STARTING"},       {"Degraded", "SERVICE_ACTIVE_BUT_DEGRADED"},
-  };
-  auto found = keys.find(label);
-  if (found == keys.end()) return std::nullopt;
-  return found->second;
-}
 
 output::Headers DeploymentHeaders() {
   return {

@@ -18,10 +18,6 @@ struct ListingResult {
   std::string available_replicas;
 };
 
-// The status key for a label typed by the user ("Deployed" -> "SERVICE_ACTIVE"); exact and
-// case-sensitive. Only six labels filter: "Rollback", "Restored" and "Not deployed" do not.
-std::optional<std::string> StatusFilterKey(const std::string& label);
-
 // The ten table columns and one row per deployment, all cells texts.
 output::Headers DeploymentHeaders();
 // The cells of a deployment's row, in the columns of DeploymentHeaders ("" shows "-").

@@ -1,30 +1,45 @@
 #pragma once
 
-#include <functional>
-#include <map>
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumetra::deployments {
 
-// The platform's deployment status keys and the labels shown to users. Two keys share
-// "Deployed".
-inline const std::map<std::string, std::string, std::less<>>& StatusAvailable() {
-  static const std::map<std::string, std::string, std::less<>> labels = {
-      {"SERVICE_ACTIVE", "Deployed"}, {"SERVICE_ERROR", "Error"},
-      {"DELETING", "Deleting"},       {"REDEPLOY", "Redeploy"},
-      {"STARTING", "Starting"},       {"SERVICE_ACTIVE_BUT_DEGRADED", "Degraded"},
-      {"ROLLBACKED", "Rollback"},     {"NEW", "Deployed"},
-      {"RESTORED", "Restored"},       {"NOT_DEPLOYED", "Not deployed"},
-  };
-  return labels;
-}
+// One deployment status as the platform names it, the label users see, and whether
+// `get deployment --status` takes the label (two keys share "Deployed": the filter sends the
+// first).
+struct StatusEntry {
+  std::string_view key;
+  std::string_view label;
+  bool shown_in_filters;
+};
+
+// Every status the listing, the filter, its completion and its help know, in the order the help
+// lists them.
+inline constexpr std::array<StatusEntry, 10> StatusAvailable = {{
+    {"SERVICE_ACTIVE", "Deployed", true},
+    {"SERVICE_ERROR", "Error", true},
+    {"DELETING", "Deleting", true},
+    {"REDEPLOY", "Redeploy", true},
+    {"STARTING", "Starting", true},
+    {"SERVICE_ACTIVE_BUT_DEGRADED", "Degraded", true},
+    {"ROLLBACKED", "Rollback", false},
+    {"NEW", "Deployed", false},
+    {"RESTORED", "Restored", false},
+    {"NOT_DEPLOYED", "Not deployed", false},
+}};
 
 // The label of a status key; empty for a key the table does not hold.
-inline std::string StatusLabel(std::string_view status_key) {
-  const auto& labels = StatusAvailable();
-  auto found = labels.find(status_key);
-  return found != labels.end() ? found->second : std::string();
-}
+std::string StatusLabel(std::string_view status_key);
+
+// The key that the filter sends for a label typed by the user (exact, case-sensitive), or nothing
+// when the filter does not take that label.
+std::optional<std::string> StatusFilterKey(std::string_view label);
+
+// The labels the filter takes, in the table's order.
+std::vector<std::string> FilterLabels();
 
 }  // namespace lumetra::deployments

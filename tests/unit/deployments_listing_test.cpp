@@ -57,7 +57,9 @@ TEST(StatusTables, LabelsAndFilters) {
   EXPECT_EQ(StatusLabel("NOT_DEPLOYED"), "Not deployed");
   EXPECT_EQ(StatusLabel("service_active"), "");
   EXPECT_EQ(StatusLabel("UNKNOWN"), "");
-  EXPECT_EQ(StatusAvailable().size(), 10u);
+  EXPECT_EQ(StatusAvailable.size(), 10u);
+  EXPECT_EQ(FilterLabels(), (std::vector<std::string>{"Deployed", "Error", "Deleting", "Redeploy",
+                                                      "Starting", "Degraded"}));
 
   EXPECT_EQ(StatusFilterKey("Deployed"), "SERVICE_ACTIVE");
   EXPECT_EQ(StatusFilterKey("Degraded"), "SERVICE_ACTIVE_BUT_DEGRADED");
