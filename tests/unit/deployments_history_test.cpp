@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "deployments/history.h"
+#include "support/scoped_time_zone.h"
 #include "unit/deployments_fixture.h"
 
 namespace lumetra::deployments {
@@ -30,24 +31,10 @@ constexpr const char* kPage = R"({
 
 class HistoryTest : public DeploymentsTest {
  protected:
-  void SetUp() override {
-    DeploymentsTest::SetUp();
-    const char* tz = getenv("TZ");
-    saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC", 1);
-  }
-  void TearDown() override {
-    if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    DeploymentsTest::TearDown();
-  }
   int History(std::int64_t page, bool as_json) {
     return Run([&] { GetHistoryDeployment(ctx_, "flow", 2, page, 20, as_json); });
   }
-  std::optional<std::string> saved_tz_;
+  testsupport::ScopedTimeZone zone_{"UTC"};
 };
 
 TEST_F(HistoryTest, PrintsSummaryAndElevenColumns) {
@@ -86,7 +73,7 @@ TEST_F(HistoryTest, DatesFollowTheLocalZone) {
   DeploymentHistoryElement entry;
   entry.deployed_at = 1700000000000;
   EXPECT_EQ(DateCell(entry), "14/11/2023 22:13");
-  setenv("TZ", "UTC-2", 1);
+  testsupport::ScopedTimeZone::Use("UTC-2");
   EXPECT_EQ(DateCell(entry), "15/11/2023 00:13");
   entry.deployed_at = 0;
   EXPECT_EQ(DateCell(entry), "01/01/1970 02:00");

@@ -6,6 +6,7 @@
 #include "deployments/create.h"
 #include "deployments/wait.h"
 #include "output/terminal_writer.h"
+#include "support/scoped_time_zone.h"
 #include "unit/deployments_fixture.h"
 
 namespace lumetra::deployments {
@@ -36,26 +37,11 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class WaitTest : public DeploymentsTest {
  protected:
-  void SetUp() override {
-    DeploymentsTest::SetUp();
-    const char* tz = getenv("TZ");
-    saved_tz_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC", 1);
-  }
-  void TearDown() override {
-    if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    DeploymentsTest::TearDown();
-  }
-
   int Wait() {
     return Run([&] { WaitForDeployment(ctx_, "", "test", "dep-9"); });
   }
 
-  std::optional<std::string> saved_tz_;
+  testsupport::ScopedTimeZone zone_{"UTC"};
 };
 
 TEST(DeploymentComplete, NeedsDeployedAndEqualFirstTwoParts) {
@@ -140,7 +126,7 @@ TEST_F(WaitTest, OnATerminalEachPollRedrawsFromTheTopLeft) {
 }
 
 TEST_F(WaitTest, TimeLineUsesTheLocalZone) {
-  setenv("TZ", "UTC-2", 1);  // two hours ahead of UTC
+  testsupport::ScopedTimeZone::Use("UTC-2");  // two hours ahead of UTC
   transport_.On("GET", kPoll, Poll("SERVICE_ACTIVE", "2/2"));
   EXPECT_EQ(Wait(), 0);
   EXPECT_EQ(Out().find("2023.11.15 00:13:30\n"), 0u) << Out();

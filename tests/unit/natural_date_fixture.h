@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scoped_time_zone.h"
+
 namespace lumetra::natural_date_testing {
 
 using TimePoint = std::chrono::system_clock::time_point;
@@ -49,24 +51,10 @@ inline constexpr const char* kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";  // summe
 
 class ZoneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void UseZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
+  static void UseZone(const char* tz) { testsupport::ScopedTimeZone::Use(tz); }
 
  private:
-  std::optional<std::string> saved_;
+  testsupport::ScopedTimeZone saved_;
 };
 
 }  // namespace lumetra::natural_date_testing

@@ -6,30 +6,12 @@
 #include <string>
 
 #include "output/printer.h"
+#include "support/scoped_time_zone.h"
 
 namespace lumetra::output {
 namespace {
 
-// Sets TZ for one test and puts the previous value back.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
+using testsupport::ScopedTimeZone;
 
 constexpr const char* kLayout = "%d/%m/%Y %H:%M";
 
