@@ -36,7 +36,7 @@ void CreateApiCredentials(Context& ctx, const std::string& username, const std::
   body["password"] = password;
   Result<std::string> answer = platform::Send(
       ctx, {"POST",
-            platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials"}),
+            platform::DesignPath(ctx.credentials().realm, {"api-management", "credentials"}),
             {{"environment", "prod"}},
             output::WriteJson(body, output::JsonLayout::kCompact)});
   OrEnd(ctx, answer, 0);
@@ -61,7 +61,7 @@ std::int64_t GetApiCredentials(Context& ctx, std::int64_t page, const std::strin
                                bool as_json) {
   Result<std::string> body = platform::Send(
       ctx, {"GET",
-            platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials"}),
+            platform::DesignPath(ctx.credentials().realm, {"api-management", "credentials"}),
             {{"environment", "prod"}, {"page", std::to_string(page)}, {"search", search}}});
   OrEnd(ctx, body, 1);
   Result<ApiCredentialsContent> listing =
@@ -93,7 +93,7 @@ void DeleteCredential(Context& ctx, const std::string& username) {
   Result<std::string> answer = platform::Send(
       ctx,
       {"DELETE",
-       platform::DesignPath(ctx.credentials.realm, {"api-management", "credentials", username}),
+       platform::DesignPath(ctx.credentials().realm, {"api-management", "credentials", username}),
        {{"environment", "prod"}}});
   OrEnd(ctx, answer, 0);
   ctx.out << "User: " << username << " deleted";
@@ -102,7 +102,7 @@ void DeleteCredential(Context& ctx, const std::string& username) {
 void GetApiUrl(Context& ctx, bool as_json) {
   Result<std::string> body =
       platform::Send(ctx, {"GET",
-                           platform::DesignPath(ctx.credentials.realm, {"api-management", "url"}),
+                           platform::DesignPath(ctx.credentials().realm, {"api-management", "url"}),
                            {{"environment", "prod"}}});
   OrEnd(ctx, body, 0);
   Result<ApiUrl> decoded = json::DecodeRecord<ApiUrl>(*body, ApiUrl::kTypeName);

@@ -1,4 +1,5 @@
 #include <ostream>
+#include <vector>
 
 #include "commands/tree.h"
 #include "config/migration.h"
@@ -14,8 +15,8 @@ bool PrintsCompletionScript(const cli::Command& command) {
          parent->parent()->parent() == nullptr;
 }
 
-void UpdateLayout(Context& ctx) {
-  if (MaybeError error = config::UpdateConfigStructure(ctx)) {
+void UpdateLayout(Context& ctx, std::vector<config::Configuration>& accounts) {
+  if (MaybeError error = config::UpdateConfigStructure(ctx, &accounts)) {
     ctx.out << "Warning: Failed to update config structure: " << error->message() << "\n";
   }
 }
@@ -23,14 +24,16 @@ void UpdateLayout(Context& ctx) {
 }  // namespace
 
 void RunStartupHook(Context& ctx, const cli::Invocation& run) {
+  // The account file is read once, here: the request layer checks the account loaded now.
+  std::vector<config::Configuration> accounts;
   if (PrintsCompletionScript(run.command())) {
     // The migration's messages go to standard error so the generated script stays intact.
     Context quiet = ctx.WithOutput(ctx.err);
-    UpdateLayout(quiet);
+    UpdateLayout(quiet, accounts);
   } else {
-    UpdateLayout(ctx);
+    UpdateLayout(ctx, accounts);
   }
-  config::LoadConfig(ctx);
+  config::LoadConfig(ctx, accounts);
 }
 
 }  // namespace lumetra::commands

@@ -181,9 +181,9 @@ void DeleteAccount(Context& ctx, const std::string& authId) {
 void PrintActiveCredentials(Context& ctx, bool as_json) {
   const output::Headers headers = {
       {{"realm", "REALM"}}, {{"email", "EMAIL"}}, {{"endpoint", "ENDPOINT"}}};
-  const output::Value row = {{"realm", ctx.credentials.realm},
-                             {"email", ctx.credentials.user_email},
-                             {"endpoint", ctx.credentials.url}};
+  const output::Value row = {{"realm", ctx.credentials().realm},
+                             {"email", ctx.credentials().user_email},
+                             {"endpoint", ctx.credentials().url}};
   // The printer's error is not shown.
   (void)output::PrintValues(ctx.out, headers, row, {}, as_json);
 }

@@ -1,6 +1,8 @@
 #include "config/migration.h"
 
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "config/account_layouts.h"
@@ -22,6 +24,11 @@ struct AccountFile {
   Result<std::string> content = std::string();
 };
 
+// What the run goes on with: the accounts as they stand once the migration is done, with the
+// first marked active when none was (that mark goes into the migration's one write). Empty until
+// a step has read them. Steps given no place for them (a null pointer) leave the marks alone.
+using LoadedAccounts = std::optional<std::vector<Configuration>>;
+
 AccountFile ReadAccountFile(const std::string& dir) {
   const std::string path = AccountFilePath(dir);
   if (util::IsMissing(path)) return {true, std::string()};
@@ -37,9 +44,14 @@ MaybeError Store(const std::string& dir, const NormalisedAccounts& normalised) {
 
 // The first layout: converted, then the version file says so. Every converted account has an
 // auth ID, so the auth-ID check that follows in the layout history has nothing left to do.
-MaybeError ConvertFirstLayout(const std::string& dir, const std::string& content) {
+MaybeError ConvertFirstLayout(const std::string& dir, const std::string& content,
+                              LoadedAccounts* loaded) {
   Result<NormalisedAccounts> normalised = Normalise(content, AccountFileLayout::kOld);
   if (!normalised) return normalised.error();
+  if (loaded) {
+    MarkFirstActiveWhenNoneIs(normalised->accounts);
+    *loaded = normalised->accounts;
+  }
   if (MaybeError failed = WriteAccounts(dir, normalised->accounts)) {
     return Error::Wrap("Error writing updated config: ", *failed);
   }
@@ -51,22 +63,65 @@ MaybeError ConvertFirstLayout(const std::string& dir, const std::string& content
 
 // The intermediate or current layout, the step of migrateAccountIdToAuthId over a file read
 // once. It leaves every account with an auth ID, so the auth-ID check has nothing left to do.
-MaybeError MigrateLaterLayout(const std::string& dir, const AccountFile& file) {
+MaybeError MigrateLaterLayout(const std::string& dir, const AccountFile& file,
+                              LoadedAccounts* loaded) {
   if (file.missing) return std::nullopt;
   if (!file.content) return Error::Wrap("Error reading config file: ", file.content.error());
   Result<NormalisedAccounts> normalised = Normalise(*file.content, AccountFileLayout::kLater);
   if (!normalised) return normalised.error();
+  if (loaded) {
+    if (MarkFirstActiveWhenNoneIs(normalised->accounts)) normalised->changed = true;
+    *loaded = normalised->accounts;
+  }
   if (MaybeError failed = Store(dir, *normalised)) {
     return Error::Wrap("Error writing updated config: ", *failed);
   }
   return std::nullopt;
 }
 
-MaybeError MigrateCurrentVersion(const std::string& dir, const AccountFile& file) {
-  if (MaybeError failed = MigrateLaterLayout(dir, file)) {
+MaybeError MigrateCurrentVersion(const std::string& dir, const AccountFile& file,
+                                 LoadedAccounts* loaded) {
+  if (MaybeError failed = MigrateLaterLayout(dir, file, loaded)) {
     return Error::Wrap("failed to migrate from accountId to authId: ", *failed);
   }
   return std::nullopt;
+}
+
+MaybeError Migrate(const std::string& dir, const AccountFile& file, LoadedAccounts* loaded) {
+  if (util::IsMissing(VersionFilePath(dir))) {
+    // A file of the first layout must go through its own conversion: read as a later layout it
+    // would lose every account's realm and the active mark. The version file follows only once
+    // the conversion has succeeded, and never beside an account file that cannot be read now:
+    // its layout is unknown until it can be.
+    if (!file.missing) {
+      if (!file.content) return Error::Wrap("Error reading config file: ", file.content.error());
+      if (RecogniseLayout(*file.content) == AccountFileLayout::kOld) {
+        return ConvertFirstLayout(dir, *file.content, loaded);
+      }
+    }
+    if (MaybeError failed = updateVersionFile(dir)) {
+      return Error::Wrap("Failed to create version file: ", *failed);
+    }
+  }
+
+  if (getCurrentVersion(dir) == kCurrentVersion) return MigrateCurrentVersion(dir, file, loaded);
+
+  if (file.missing) {
+    if (MaybeError failed = updateVersionFile(dir)) {
+      return Error::Wrap("Failed to update version file: ", *failed);
+    }
+    return std::nullopt;
+  }
+  if (!file.content) return Error::Wrap("Error reading config file: ", file.content.error());
+  // An unreadable or foreign version file beside an account file that already carries the later
+  // members: converting it as the first layout would strip realms and active marks.
+  if (RecogniseLayout(*file.content) == AccountFileLayout::kLater) {
+    if (MaybeError failed = updateVersionFile(dir)) {
+      return Error::Wrap("Failed to update version file: ", *failed);
+    }
+    return MigrateCurrentVersion(dir, file, loaded);
+  }
+  return ConvertFirstLayout(dir, *file.content, loaded);
 }
 
 }  // namespace
@@ -86,7 +141,7 @@ MaybeError updateVersionFile(const std::string& config_dir) {
 }
 
 MaybeError migrateAccountIdToAuthId(const std::string& config_dir) {
-  return MigrateLaterLayout(config_dir, ReadAccountFile(config_dir));
+  return MigrateLaterLayout(config_dir, ReadAccountFile(config_dir), nullptr);
 }
 
 MaybeError EnsureAllConfigsHaveAuthId(Context& ctx) {
@@ -105,45 +160,21 @@ MaybeError EnsureAllConfigsHaveAuthId(Context& ctx) {
   return std::nullopt;
 }
 
-MaybeError UpdateConfigStructure(Context& ctx) {
+MaybeError UpdateConfigStructure(Context& ctx, std::vector<Configuration>* accounts) {
   const std::string& dir = ctx.config_dir;
   AccountFileLock lock(dir);
   const AccountFile file = ReadAccountFile(dir);
-
-  if (util::IsMissing(VersionFilePath(dir))) {
-    // A file of the first layout must go through its own conversion: read as a later layout it
-    // would lose every account's realm and the active mark. The version file follows only once
-    // the conversion has succeeded, and never beside an account file that cannot be read now:
-    // its layout is unknown until it can be.
-    if (!file.missing) {
-      if (!file.content) return Error::Wrap("Error reading config file: ", file.content.error());
-      if (RecogniseLayout(*file.content) == AccountFileLayout::kOld) {
-        return ConvertFirstLayout(dir, *file.content);
-      }
-    }
-    if (MaybeError failed = updateVersionFile(dir)) {
-      return Error::Wrap("Failed to create version file: ", *failed);
-    }
+  if (accounts == nullptr) return Migrate(dir, file, nullptr);
+  LoadedAccounts loaded;
+  MaybeError failed = Migrate(dir, file, &loaded);
+  if (!loaded && !file.missing && file.content) {
+    // The migration stopped before reading the accounts: the run goes on with the file as it is.
+    loaded = DecodeAccounts(*file.content);
+    // A failed write is not reported: the first account serves as the active one for this run.
+    if (MarkFirstActiveWhenNoneIs(*loaded)) (void)WriteAccounts(dir, *loaded);
   }
-
-  if (getCurrentVersion(dir) == kCurrentVersion) return MigrateCurrentVersion(dir, file);
-
-  if (file.missing) {
-    if (MaybeError failed = updateVersionFile(dir)) {
-      return Error::Wrap("Failed to update version file: ", *failed);
-    }
-    return std::nullopt;
-  }
-  if (!file.content) return Error::Wrap("Error reading config file: ", file.content.error());
-  // An unreadable or foreign version file beside an account file that already carries the later
-  // members: converting it as the first layout would strip realms and active marks.
-  if (RecogniseLayout(*file.content) == AccountFileLayout::kLater) {
-    if (MaybeError failed = updateVersionFile(dir)) {
-      return Error::Wrap("Failed to update version file: ", *failed);
-    }
-    return MigrateCurrentVersion(dir, file);
-  }
-  return ConvertFirstLayout(dir, *file.content);
+  *accounts = std::move(loaded).value_or(std::vector<Configuration>{});
+  return failed;
 }
 
 }  // namespace lumetra::config

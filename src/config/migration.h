@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "config/configuration.h"
 #include "util/context.h"
 #include "util/error.h"
 
@@ -11,8 +13,10 @@ namespace lumetra::config {
 // file once, normalises the accounts (config/normalise.h) and writes the account file only when
 // that changed it. Prints nothing: every path leaves all accounts with an auth ID, so the
 // check of EnsureAllConfigsHaveAuthId never finds one missing. Holds the configuration
-// directory's lock throughout.
-MaybeError UpdateConfigStructure(Context& ctx);
+// directory's lock throughout. With `accounts`, also gives the accounts the run goes on with (also
+// when the migration fails, from the same read), the first marked active when none was: that mark
+// is written with the migration's one write, so a run reads and writes the file at most once.
+MaybeError UpdateConfigStructure(Context& ctx, std::vector<Configuration>* accounts = nullptr);
 
 // The steps of UpdateConfigStructure, each usable alone (callers hold the lock).
 

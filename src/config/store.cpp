@@ -83,10 +83,7 @@ std::string VersionFilePath(const std::string& config_dir) {
 std::vector<Configuration> ReadAccounts(const std::string& config_dir) {
   Result<std::string> content = util::ReadRegularFile(AccountFilePath(config_dir));
   if (!content) return {};
-  Result<std::vector<Configuration>> accounts =
-      json::DecodeList<Configuration>(*content, Configuration::kTypeName);
-  if (!accounts) return {};
-  return std::move(accounts).value();
+  return DecodeAccounts(*content);
 }
 
 Result<std::vector<Configuration>> ReadAccountsToUpdate(const std::string& config_dir) {
@@ -150,32 +147,42 @@ AccountFileLock::~AccountFileLock() {
   HeldLocks().erase(found);
 }
 
-Result<Configuration> CheckConfigIsList(const std::string& config_dir) {
-  AccountFileLock lock(config_dir);
-  std::vector<Configuration> accounts = ReadAccounts(config_dir);
-  if (accounts.empty()) return Error(kNoConfiguration);
+std::vector<Configuration> DecodeAccounts(const std::string& content) {
+  Result<std::vector<Configuration>> accounts =
+      json::DecodeList<Configuration>(content, Configuration::kTypeName);
+  if (!accounts) return {};
+  return std::move(accounts).value();
+}
+
+bool MarkFirstActiveWhenNoneIs(std::vector<Configuration>& accounts) {
+  if (accounts.empty()) return false;
+  for (const Configuration& account : accounts) {
+    if (account.active) return false;
+  }
+  accounts.front().active = true;
+  return true;
+}
+
+Result<Configuration> CheckConfigIsList(const std::vector<Configuration>& accounts) {
   for (const Configuration& account : accounts) {
     if (account.active) return account;
   }
-  accounts.front().active = true;
-  // A failed write is not reported: the first account serves as the active one for this run.
-  (void)WriteAccounts(config_dir, accounts);
+  if (accounts.empty()) return Error(kNoConfiguration);
   return accounts.front();
 }
 
 void CheckIfConfigExists(Context& ctx) {
-  Result<Configuration> active = CheckConfigIsList(ctx.config_dir);
-  OrEnd(ctx, active, 1);
+  if (!ctx.account) EndWith(ctx, kNoConfiguration, 1);
 }
 
-void LoadConfig(Context& ctx) {
-  Result<Configuration> active = CheckConfigIsList(ctx.config_dir);
+void LoadConfig(Context& ctx, const std::vector<Configuration>& accounts) {
+  Result<Configuration> active = CheckConfigIsList(accounts);
   if (!active) return;
-  ctx.credentials.apikey = active->apikey;
-  ctx.credentials.authorization = active->jwt;
-  ctx.credentials.user_email = active->email;
-  ctx.credentials.realm = active->current_realm;
-  ctx.credentials.url = active->endpoint;
+  ctx.account = Credentials{.apikey = active->apikey,
+                            .authorization = active->jwt,
+                            .user_email = active->email,
+                            .url = active->endpoint,
+                            .realm = active->current_realm};
 }
 
 }  // namespace lumetra::config

@@ -55,16 +55,23 @@ class AccountFileLock {
   bool counted_ = false;
 };
 
-// The active account (the first active one; with none active, the first account is marked active
-// and the file rewritten), or "No configuration found, please configure the credentials with the
-// command: lumetractl config set".
-Result<Configuration> CheckConfigIsList(const std::string& config_dir);
+// The accounts of an account file's content; content that is no list of accounts gives none.
+std::vector<Configuration> DecodeAccounts(const std::string& content);
+
+// With no account marked active, marks the first one; returns whether it did (the file is then
+// to be written back).
+bool MarkFirstActiveWhenNoneIs(std::vector<Configuration>& accounts);
+
+// The active account of a list (the first active one, else the first), or "No configuration
+// found, please configure the credentials with the command: lumetractl config set".
+Result<Configuration> CheckConfigIsList(const std::vector<Configuration>& accounts);
 
 // Prints CheckConfigIsList's error and a line break on ctx.out and ends the run with status 1
-// when there is no account.
+// when the run has no account (ctx.account, loaded once by the start-up hook). Opens no file.
 void CheckIfConfigExists(Context& ctx);
 
-// Fills ctx.credentials from the active account; silent when there is none.
-void LoadConfig(Context& ctx);
+// Puts the active account of `accounts` (as the start-up hook read them) in ctx.account; silent
+// when there is none.
+void LoadConfig(Context& ctx, const std::vector<Configuration>& accounts);
 
 }  // namespace lumetra::config

@@ -10,7 +10,7 @@
 namespace lumetra::deployments {
 void DeleteDeployment(Context& ctx, const std::string& realm, const std::string& environment,
                       const std::string& deployment_id) {
-  const std::string& chosen = realm.empty() ? ctx.credentials.realm : realm;
+  const std::string& chosen = realm.empty() ? ctx.credentials().realm : realm;
   Result<std::string> body =
       platform::Send(ctx, {"DELETE",
                            platform::RuntimePath(chosen, {"deployments", deployment_id}),
@@ -23,7 +23,7 @@ void DeleteDeployment(Context& ctx, const std::string& realm, const std::string&
 
 void RollbackDeployment(Context& ctx, const std::string& deployment_id,
                         const std::string& environment) {
-  const std::string& realm = ctx.credentials.realm;
+  const std::string& realm = ctx.credentials().realm;
   Result<std::string> body =
       platform::Send(ctx, {"GET",
                            platform::RuntimePath(realm, {"deployments", deployment_id}),
@@ -56,7 +56,7 @@ void RestoreDeployment(Context& ctx, const std::string& history_id,
                        const std::string& environment) {
   Result<std::string> body =
       platform::Send(ctx, {"POST",
-                           platform::RuntimePath(ctx.credentials.realm, {"revert"}),
+                           platform::RuntimePath(ctx.credentials().realm, {"revert"}),
                            {{"environment", environment}},
                            RestoreBody(history_id)});
   OrEnd(ctx, body, 0);

@@ -91,7 +91,7 @@ std::string DeployBody(const std::string& pipeline_id, const std::string& runtim
 void CreateDeployment(Context& ctx, CreateDeploymentOptions options) {
   checkIfReplicasConfigsAreValid(ctx, options.replicas, options.min_replicas, options.max_replicas);
 
-  const std::string realm = options.realm.empty() ? ctx.credentials.realm : options.realm;
+  const std::string realm = options.realm.empty() ? ctx.credentials().realm : options.realm;
   const std::string& pipeline = options.pipeline_id;
   const std::string& environment = options.environment;
 

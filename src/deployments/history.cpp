@@ -123,7 +123,7 @@ void GetHistoryDeployment(Context& ctx, const std::string& pipeline_name,
                           bool as_json) {
   Result<std::string> body = platform::Send(
       ctx, {"GET",
-            platform::RuntimePath(ctx.credentials.realm, {"deploy", pipeline_name, "history"}),
+            platform::RuntimePath(ctx.credentials().realm, {"deploy", pipeline_name, "history"}),
             {{"page", std::to_string(page - 1)},
              {"pipelineMajorVersion", std::to_string(major_version)},
              {"environment", "prod"},

@@ -111,7 +111,7 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
                             const std::string& realm, const std::string& environment,
                             const std::string& deployment_id, const std::string& project_name,
                             const std::string& status_key, bool as_json) {
-  const std::string& chosen = realm.empty() ? ctx.credentials.realm : realm;
+  const std::string& chosen = realm.empty() ? ctx.credentials().realm : realm;
   platform::QueryPairs pairs;
   if (!environment.empty()) pairs.emplace_back("environment", environment);
 

@@ -21,7 +21,7 @@ void SortEnvironmentNames(std::vector<std::string>& names, std::string_view orde
 
 std::vector<std::string> GetEnvironments(Context& ctx, std::string_view order) {
   Result<std::string> body =
-      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"environments"})});
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials().realm, {"environments"})});
   OrEnd(ctx, body, 1);
   Result<std::vector<EnvironmentName>> environments =
       json::DecodeList<EnvironmentName>(*body, EnvironmentName::kTypeName);

@@ -89,7 +89,7 @@ output::Values PipelineRows(const std::string& realm,
 }
 
 void GetLicenseByPipeline(Context& ctx, bool as_json) {
-  const std::string& realm = ctx.credentials.realm;
+  const std::string& realm = ctx.credentials().realm;
   Result<PipelineResponse> deployments = platform::FetchAndParseResponse<PipelineResponse>(
       ctx, {"GET", platform::RuntimePath(realm, {"projects", "deployments", "all"})});
   OrEnd(ctx, deployments, 1);
@@ -100,7 +100,7 @@ void GetLicenseByPipeline(Context& ctx, bool as_json) {
   const std::vector<std::string> environments = GetEnvironments(ctx, "DESC");
   (void)output::PrintValues(
       ctx.out, PipelineHeaders(licenses->plan_name),
-      PipelineRows(ctx.credentials.realm, deployments->deployments, environments), {}, as_json);
+      PipelineRows(ctx.credentials().realm, deployments->deployments, environments), {}, as_json);
 }
 
 }  // namespace lumetra::licenses

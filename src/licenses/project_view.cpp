@@ -92,11 +92,11 @@ Result<output::Values> ProjectRows(const std::string& realm, const ProjectsRespo
 void GetLicenseByProject(Context& ctx, bool as_json) {
   Result<ProjectsResponse> projects = platform::FetchAndParseResponse<ProjectsResponse>(
       ctx, {"GET",
-            platform::RuntimePath(ctx.credentials.realm, {"info", "license"}),
+            platform::RuntimePath(ctx.credentials().realm, {"info", "license"}),
             {{"projectsInformation", "true"}, {"environment", "all"}}});
   OrEnd(ctx, projects, 1);
   validateLicenseModel(ctx, projects->plan_name);
-  Result<output::Values> rows = ProjectRows(ctx.credentials.realm, *projects);
+  Result<output::Values> rows = ProjectRows(ctx.credentials().realm, *projects);
   OrEnd(ctx, rows, "failed to parse response: ", 1);
   (void)output::PrintValues(ctx.out, ProjectHeaders(projects->plan_name), *rows, {}, as_json);
 }

@@ -29,12 +29,12 @@ output::Value RealmRow(const std::string& realm, const LicenseResponse& licenses
 void GetLicenses(Context& ctx, bool as_json) {
   Result<LicenseResponse> licenses = platform::FetchAndParseResponse<LicenseResponse>(
       ctx, {"GET",
-            platform::RuntimePath(ctx.credentials.realm, {"info", "license"}),
+            platform::RuntimePath(ctx.credentials().realm, {"info", "license"}),
             {{"environment", "all"}}});
   OrEnd(ctx, licenses, 1);
   validateLicenseModel(ctx, licenses->plan_name);
   (void)output::PrintValues(ctx.out, RealmHeaders(licenses->plan_name),
-                            RealmRow(ctx.credentials.realm, *licenses), {}, as_json);
+                            RealmRow(ctx.credentials().realm, *licenses), {}, as_json);
 }
 
 }  // namespace lumetra::licenses

@@ -15,7 +15,7 @@ std::string VersionMajor(const std::string& pipeline_version) {
 platform::ApiRequest MetricsRequest(const Context& ctx, const MetricsQuery& query,
                                     const TimeWindow& window) {
   return {"GET",
-          platform::RuntimePath(ctx.credentials.realm, {"metrics", "current"}),
+          platform::RuntimePath(ctx.credentials().realm, {"metrics", "current"}),
           {{"pipelineName", query.pipeline_name},
            {"pipelineVersionMajor", VersionMajor(query.pipeline_version)},
            {"environment", query.environment},

@@ -33,7 +33,7 @@ json::Json PipelineDocument(const std::string& name, const std::string& descript
 platform::ApiRequest CreatePipelineRequest(const Context& ctx, const std::string& tracking_id,
                                            const std::string& project_id, std::string body) {
   return {"POST",
-          platform::DesignPath(ctx.credentials.realm, {"pipelines"}),
+          platform::DesignPath(ctx.credentials().realm, {"pipelines"}),
           {{"trackingId", tracking_id}, {"projectId", project_id}},
           std::move(body)};
 }

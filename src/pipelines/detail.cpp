@@ -51,7 +51,7 @@ void PrintSummary(Context& ctx, const std::string& body) {
 }  // namespace
 
 platform::ApiRequest PipelineRequest(const Context& ctx, std::string_view pipeline_id) {
-  return {"GET", platform::DesignPath(ctx.credentials.realm, {"pipelines", pipeline_id})};
+  return {"GET", platform::DesignPath(ctx.credentials().realm, {"pipelines", pipeline_id})};
 }
 
 std::string TopLevelMemberText(std::string_view body, std::string_view key) {

@@ -54,7 +54,7 @@ platform::ApiRequest SearchRequest(const Context& ctx, const SearchQuery& query)
   auto zero_based =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(query.page) - std::uint64_t{1});
   platform::ApiRequest request{"GET",
-                               platform::DesignPath(ctx.credentials.realm, {"pipelines", "search"}),
+                               platform::DesignPath(ctx.credentials().realm, {"pipelines", "search"}),
                                {{"page", std::to_string(zero_based)},
                                 {"name", query.name},
                                 {"versionMajor", query.version_major},

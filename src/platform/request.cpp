@@ -36,7 +36,7 @@ Path RuntimePath(std::string_view realm, std::initializer_list<std::string_view>
 Result<std::string> Send(Context& ctx, const ApiRequest& request) {
   config::CheckIfConfigExists(ctx);
   Result<std::string> url =
-      RequestUrl(ctx.credentials.url, request.path, request.query, ctx.credentials.user_email);
+      RequestUrl(ctx.credentials().url, request.path, request.query, ctx.credentials().user_email);
   if (!url) {
     if (CheckVersion(ctx)) EndDeprecated(ctx);
     return url.error();
@@ -46,8 +46,8 @@ Result<std::string> Send(Context& ctx, const ApiRequest& request) {
   sent.method = request.method;
   sent.url = std::move(*url);
   sent.headers = {
-      {"apikey", ctx.credentials.apikey},
-      {"Authorization", ctx.credentials.authorization},
+      {"apikey", ctx.credentials().apikey},
+      {"Authorization", ctx.credentials().authorization},
       {"Content-Type", "application/json"},
       {"User-Agent", "lumetra-ctl"},
   };

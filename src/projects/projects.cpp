@@ -192,7 +192,7 @@ json::OrderedJson ProjectBody(const std::string& name, const std::string& descri
 
 void GetAllProjects(Context& ctx, bool as_json) {
   Result<std::string> body =
-      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"projects"})});
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials().realm, {"projects"})});
   OrEnd(ctx, body, 0);
   if (as_json) {
     json::Json list = ProjectList(*body);
@@ -214,7 +214,7 @@ std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json
   // No project has an empty name, and the request would name the project list instead.
   if (name.empty()) EndWith(ctx, "Project not found", 0);
   Result<std::string> body =
-      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm, {"projects", name})});
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials().realm, {"projects", name})});
   OrEnd(ctx, body, 0);
   json::Json project = ProjectObject(*body);
   if (project.empty()) EndWith(ctx, "Project not found", 0);
@@ -232,9 +232,9 @@ std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json
 
 void CreateProject(Context& ctx, const std::string& name, const std::string& description) {
   std::string payload = output::WriteJson(
-      ProjectBody(name, description, ctx.credentials.user_email), output::JsonLayout::kCompact);
+      ProjectBody(name, description, ctx.credentials().user_email), output::JsonLayout::kCompact);
   Result<std::string> body = platform::Send(
-      ctx, {"POST", platform::DesignPath(ctx.credentials.realm, {"projects"}), {}, payload});
+      ctx, {"POST", platform::DesignPath(ctx.credentials().realm, {"projects"}), {}, payload});
   OrEnd(ctx, body, 0);
   json::Json answer = ProjectObject(*body);
   auto id = answer.find("id");

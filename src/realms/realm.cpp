@@ -30,7 +30,7 @@ output::Value RealmRow(const Realm& realm) {
 
 void GetRealm(Context& ctx, bool as_json) {
   Result<std::string> body =
-      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials.realm)});
+      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials().realm)});
   OrEnd(ctx, body, 0);
 
   if (as_json) {

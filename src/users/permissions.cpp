@@ -90,7 +90,7 @@ void GetUserPermissions(Context& ctx, const std::string& email, bool archived, b
                         bool as_json) {
   UserResponse page = getUsersBySearch(ctx, email, "0", "1", archived);
   const User& user = page.content.front();
-  const std::string& realm = ctx.credentials.realm;
+  const std::string& realm = ctx.credentials().realm;
   const platform::ApiRequest request =
       user.status == "deleted"
           ? platform::ApiRequest{"GET", platform::DesignPath(

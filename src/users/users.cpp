@@ -132,7 +132,7 @@ std::string SearchAnswer(Context& ctx, const std::string& search, const std::str
                          const std::string& size, bool archived) {
   Result<std::string> body =
       platform::Send(ctx, {"GET",
-                           platform::DesignPath(ctx.credentials.realm, {"users", "search"}),
+                           platform::DesignPath(ctx.credentials().realm, {"users", "search"}),
                            {{"beta", "true"},
                             {"active", archived ? "false" : "true"},
                             {"page", page},
@@ -172,7 +172,7 @@ Result<output::PaginationResult> DecodeUserRows(std::string_view body, output::T
 
 bool getPlatformParameter(Context& ctx, const std::string& name) {
   Result<std::string> body = platform::Send(
-      ctx, {"GET", platform::DesignPath(ctx.credentials.realm,
+      ctx, {"GET", platform::DesignPath(ctx.credentials().realm,
                                         {"realmParameters", "platformParameters", name})});
   if (!body) {
     if (body.error().message().find("No such entity") != std::string::npos) return false;

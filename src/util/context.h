@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,7 @@
 
 namespace lumetra {
 
-// The active account's values, loaded once per run by the start-up hook and read-only afterwards.
+// The active account's values.
 struct Credentials {
   std::string apikey;         // "apikey" header
   std::string authorization;  // "Authorization" header, the stored token unchanged
@@ -24,7 +25,10 @@ struct Credentials {
 struct RunSettings {
   bool stdout_is_terminal = false;
   std::string config_dir;  // the configuration directory, always ending with "/"
-  Credentials credentials;
+  // The active account, loaded once per run by the start-up hook (which reads the account file
+  // once) and read-only afterwards; empty when the file holds no account. The request layer checks
+  // it and never opens the file.
+  std::optional<Credentials> account;
   std::function<std::chrono::system_clock::time_point()> now;
   std::function<void(std::chrono::milliseconds)> sleep;
   // The run's one transport, created on first use.
@@ -49,8 +53,14 @@ struct Context : RunSettings {
     return *this;
   }
   Context& WithCredentials(Credentials active) {
-    credentials = std::move(active);
+    account = std::move(active);
     return *this;
+  }
+
+  // The active account's values; empty texts when there is none.
+  const Credentials& credentials() const {
+    static const Credentials none;
+    return account ? *account : none;
   }
   Context& WithClock(std::function<std::chrono::system_clock::time_point()> clock) {
     now = std::move(clock);

@@ -285,11 +285,8 @@ TEST(UpdateContext, AnAccountSwitchDuringTheRequestIsNotOverwritten) {
 
 TEST(PrintActiveCredentials, TableOrOneJsonObject) {
   AccountsFixture f;
-  f.ctx.credentials.realm = "realm-a";
-  f.ctx.credentials.user_email = "u@example.com";
-  f.ctx.credentials.url = "https://api.example.test";
-  f.ctx.credentials.apikey = "secret-api-key";
-  f.ctx.credentials.authorization = "secret-token";
+  f.ctx.account = Credentials{"secret-api-key", "secret-token", "u@example.com",
+                              "https://api.example.test", "realm-a"};
   PrintActiveCredentials(f.ctx, false);
   EXPECT_EQ(f.TakeOut(),
             Line({"REALM", "EMAIL", "ENDPOINT"}, {10, 16}) + Line({"---", "---", "---"}, {10, 16}) +
@@ -299,7 +296,7 @@ TEST(PrintActiveCredentials, TableOrOneJsonObject) {
             "{\n  \"email\": \"u@example.com\",\n  \"endpoint\": \"https://api.example.test\",\n"
             "  \"realm\": \"realm-a\"\n}\n");
 
-  f.ctx.credentials = {};
+  f.ctx.account.reset();
   PrintActiveCredentials(f.ctx, false);
   EXPECT_EQ(f.TakeOut(), "REALM   EMAIL   ENDPOINT\n---     ---     ---\n-       -       -\n");
   PrintActiveCredentials(f.ctx, true);

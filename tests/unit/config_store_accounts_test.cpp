@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/migration.h"
 #include "config/store.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
@@ -65,6 +66,9 @@ class StoreTest : public ::testing::Test {
   std::string dir() const { return temp_.path() + "/"; }
   std::string file() const { return temp_.File("config.json"); }
   TempDir temp_;
+  std::ostringstream out_, err_;
+  std::istringstream in_;
+  Context ctx_ = Context(out_, err_, in_).WithConfigDir(dir());
 };
 
 TEST_F(StoreTest, WritesTheAccountFileForm) {
@@ -135,7 +139,8 @@ TEST_F(StoreTest, ContentThatIsNoListOfAccountsReadsAsNoAccount) {
   for (const char* content : cases) {
     WriteFile(file(), content);
     EXPECT_TRUE(ReadAccounts(dir()).empty()) << content;
-    Result<Configuration> active = CheckConfigIsList(dir());
+    EXPECT_TRUE(DecodeAccounts(content).empty()) << content;
+    Result<Configuration> active = CheckConfigIsList(DecodeAccounts(content));
     ASSERT_FALSE(active.ok()) << content;
     EXPECT_EQ(active.error().message(),
               "No configuration found, please configure the credentials with the command: "
@@ -242,9 +247,13 @@ TEST_F(StoreTest, AccountFileThatIsNotARegularFileIsLeftAlone) {
   }
 }
 
+// The start-up reads the account file once: the accounts it loads are those the run goes on with,
+// and the active mark it adds is written with the layout's one write.
 TEST_F(StoreTest, FirstAccountIsMarkedActiveWhenNoneIs) {
   ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), Account("account-1")}));
-  Result<Configuration> active = CheckConfigIsList(dir());
+  std::vector<Configuration> loaded;
+  ASSERT_FALSE(UpdateConfigStructure(ctx_, &loaded));
+  Result<Configuration> active = CheckConfigIsList(loaded);
   ASSERT_TRUE(active.ok());
   EXPECT_EQ(active->auth_id, "account-0");
   EXPECT_TRUE(active->active);
@@ -257,8 +266,11 @@ TEST_F(StoreTest, FirstAccountIsMarkedActiveWhenNoneIs) {
 TEST_F(StoreTest, FirstOfSeveralActiveAccountsCountsAndFileStays) {
   ASSERT_FALSE(WriteAccounts(
       dir(), {Account("account-0"), Account("account-1", true), Account("account-2", true)}));
+  ASSERT_FALSE(UpdateConfigStructure(ctx_));  // the version file
   const std::string before = ReadFile(file());
-  Result<Configuration> active = CheckConfigIsList(dir());
+  std::vector<Configuration> loaded;
+  ASSERT_FALSE(UpdateConfigStructure(ctx_, &loaded));
+  Result<Configuration> active = CheckConfigIsList(loaded);
   ASSERT_TRUE(active.ok());
   EXPECT_EQ(active->auth_id, "account-1");
   EXPECT_EQ(ReadFile(file()), before);
@@ -268,36 +280,40 @@ TEST_F(StoreTest, FailedMarkingWriteStillGivesTheFirstAccount) {
   ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), Account("account-1")}));
   const std::string before = ReadFile(file());
   EXPECT_TRUE(InChildWithFileSizeLimit([&] {
-    Result<Configuration> active = CheckConfigIsList(dir());
+    std::vector<Configuration> loaded;
+    (void)UpdateConfigStructure(ctx_, &loaded);
+    Result<Configuration> active = CheckConfigIsList(loaded);
     return active.ok() && active->auth_id == "account-0" && active->active;
   }));
   EXPECT_EQ(ReadFile(file()), before);
-  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST_F(StoreTest, LoadConfigFillsTheCredentials) {
   Configuration account = Account("account-3", true);
   account.endpoint = "https://api.example.com/";
-  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0"), account}));
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx = Context(out, err, in).WithConfigDir(dir());
-  LoadConfig(ctx);
-  EXPECT_EQ(ctx.credentials.apikey, "key-account-3");
-  EXPECT_EQ(ctx.credentials.authorization, "jwt-account-3");
-  EXPECT_EQ(ctx.credentials.user_email, "account-3@example.com");
-  EXPECT_EQ(ctx.credentials.url, "https://api.example.com/");
-  EXPECT_EQ(ctx.credentials.realm, "r1");
+  LoadConfig(ctx, {Account("account-0"), account});
+  ASSERT_TRUE(ctx.account);
+  EXPECT_EQ(ctx.credentials().apikey, "key-account-3");
+  EXPECT_EQ(ctx.credentials().authorization, "jwt-account-3");
+  EXPECT_EQ(ctx.credentials().user_email, "account-3@example.com");
+  EXPECT_EQ(ctx.credentials().url, "https://api.example.com/");
+  EXPECT_EQ(ctx.credentials().realm, "r1");
   EXPECT_EQ(out.str() + err.str(), "");
 }
 
+// The guard of the request layer checks the account loaded at start-up and opens no file.
 TEST_F(StoreTest, WithoutAccountsLoadIsSilentAndTheGuardEndsTheRun) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx = Context(out, err, in).WithConfigDir(dir());
-  LoadConfig(ctx);
-  EXPECT_EQ(ctx.credentials.url, "");
+  LoadConfig(ctx, {});
+  EXPECT_FALSE(ctx.account);
+  EXPECT_EQ(ctx.credentials().url, "");
   EXPECT_EQ(out.str(), "");
+  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true)}));
   try {
     CheckIfConfigExists(ctx);
     FAIL() << "the run went on";
@@ -308,9 +324,8 @@ TEST_F(StoreTest, WithoutAccountsLoadIsSilentAndTheGuardEndsTheRun) {
             "No configuration found, please configure the credentials with the command: "
             "lumetractl config set\n");
   EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(testsupport::DirectoryEntries(temp_.path()), std::vector<std::string>{});
 
-  ASSERT_FALSE(WriteAccounts(dir(), {Account("account-0", true)}));
+  LoadConfig(ctx, {Account("account-0", true)});
   CheckIfConfigExists(ctx);  // returns
 }
 

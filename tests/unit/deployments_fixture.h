@@ -44,7 +44,7 @@ class DeploymentsTest : public ::testing::Test {
     setenv("LUMETRACTL_API_HOST", kVersionHost, 1);
     home_.WriteDefaultAccount(kEndpoint);
     transport_.version_answer = HttpResponse{404, ""};
-    ctx_.credentials = {"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
+    ctx_.account = Credentials{"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
     ctx_.now = [this] { return clock_; };
     ctx_.sleep = [this](std::chrono::milliseconds pause) {
       sleeps_.push_back(pause);

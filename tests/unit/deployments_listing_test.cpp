@@ -352,9 +352,7 @@ TEST_F(DeploymentsTest, RequestLayerEndsComeFirst) {
   EXPECT_EQ(Out(), "This version is deprecated. Please, upgrade your version and try again.\n");
   EXPECT_TRUE(Sent().empty());
 
-  testsupport::ConfigHome empty;
-  empty.Prepare();
-  ctx_.config_dir = empty.config_dir();
+  ctx_.account.reset();  // the start-up found no account
   out_.str("");
   EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, "", "", "test", "", "", "", false); }), 1);
   EXPECT_EQ(Out(),

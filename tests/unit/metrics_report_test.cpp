@@ -56,8 +56,9 @@ TEST(MetricsReport, RequestHoldsEveryValue) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx{out, err, in};
-  ctx.credentials.url = "https://platform.test";
-  ctx.credentials.realm = "realm-a";
+  ctx.account = Credentials{};
+  ctx.account->url = "https://platform.test";
+  ctx.account->realm = "realm-a";
   MetricsQuery query;
   query.pipeline_name = "orders & more";
   query.pipeline_version = "3.2.1";

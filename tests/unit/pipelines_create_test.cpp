@@ -31,8 +31,9 @@ TEST(CreatePipelineRequest, BothValuesAreQueryPairs) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx{out, err, in};
-  ctx.credentials.url = "http://127.0.0.1:9";
-  ctx.credentials.realm = "realm-a";
+  ctx.account = Credentials{};
+  ctx.account->url = "http://127.0.0.1:9";
+  ctx.account->realm = "realm-a";
   EXPECT_EQ(CreatePipelineRequest(ctx, "0b6f1a52-8c8e-4b53-9b1c-8f0d7e6a5b4c",
                                   "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}", "{}"),
             (platform::ApiRequest{"POST",

@@ -14,8 +14,9 @@ TEST(PipelineRequest, IdentifierIsOnePathSegment) {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx{out, err, in};
-  ctx.credentials.url = "http://127.0.0.1:1";
-  ctx.credentials.realm = "r";
+  ctx.account = Credentials{};
+  ctx.account->url = "http://127.0.0.1:1";
+  ctx.account->realm = "r";
   for (const char* id : {"abc-123", "a/b?c#d e", ".."}) {
     EXPECT_EQ(PipelineRequest(ctx, id),
               (platform::ApiRequest{"GET", {"design", "realms", "r", "pipelines", id}}));

@@ -32,7 +32,7 @@ class OperationsTest : public ::testing::Test {
     setenv("LUMETRACTL_API_HOST", kVersionHost, 1);
     home_.WriteDefaultAccount(kEndpoint);
     transport_.version_answer = HttpResponse{404, ""};
-    ctx_.credentials = {"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
+    ctx_.account = Credentials{"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
     ctx_.now = [this] {
       ++clock_reads_;
       return std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123));

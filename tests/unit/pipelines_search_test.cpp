@@ -14,8 +14,9 @@ namespace {
 class SearchTest : public ::testing::Test {
  protected:
   SearchTest() {
-    ctx_.credentials.url = "https://platform.test";
-    ctx_.credentials.realm = "realm-a";
+    ctx_.account = Credentials{};
+    ctx_.account->url = "https://platform.test";
+    ctx_.account->realm = "realm-a";
   }
   std::ostringstream out_, err_;
   std::istringstream in_;

@@ -32,8 +32,8 @@ class RequestLayerTest : public ::testing::Test {
     setenv("LUMETRACTL_VERSION_CHECK_KEY", "check-key", 1);
     home_.WriteDefaultAccount("http://platform.test");
     transport_.otherwise = Error("no answer scripted");
-    ctx_.credentials = {"api-key", "jwt-token", "user+1@example.com", "http://platform.test",
-                        "realm-a"};
+    ctx_.account = Credentials{"api-key", "jwt-token", "user+1@example.com", "http://platform.test",
+                               "realm-a"};
   }
   void TearDown() override {
     unsetenv("LUMETRACTL_API_HOST");
@@ -86,8 +86,8 @@ TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
 }
 
 TEST_F(RequestLayerTest, PayloadIsTheBodyAndEmptyCredentialsAreStillSent) {
-  ctx_.credentials = {};
-  ctx_.credentials.url = "http://platform.test";
+  ctx_.account = Credentials{};
+  ctx_.account->url = "http://platform.test";
   transport_.answers.push_back(HttpResponse{201, ""});
   Result<std::string> body = Send(ctx_, {"PATCH", {"x"}, {}, R"({"a":"b"})"});
   ASSERT_TRUE(body);
@@ -156,7 +156,7 @@ TEST_F(RequestLayerTest, TransportFailuresAndStatusesBecomeMessages) {
 }
 
 TEST_F(RequestLayerTest, UnparseableUrlIsNotSent) {
-  ctx_.credentials.url = "platform.test";
+  ctx_.account->url = "platform.test";
   Result<std::string> body = Send(ctx_, {"GET", {"no-scheme"}});
   ASSERT_FALSE(body);
   EXPECT_NE(body.error().message().find("invalid URL"), std::string::npos);
@@ -164,7 +164,7 @@ TEST_F(RequestLayerTest, UnparseableUrlIsNotSent) {
 }
 
 TEST_F(RequestLayerTest, NoAccountEndsTheRunWithStatusOneAndSendsNothing) {
-  home_.WriteAccounts("[]");
+  ctx_.account.reset();  // the start-up found no account
   try {
     (void)Send(ctx_, {"GET", {"x"}});
     FAIL() << "the run went on";

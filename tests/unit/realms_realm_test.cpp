@@ -20,7 +20,8 @@ class GetRealmTest : public ::testing::Test {
   void SetUp() override {
     setenv("LUMETRACTL_API_HOST", "http://versions.test", 1);
     home_.WriteDefaultAccount("http://platform.test");
-    ctx_.credentials = {"api-key", "jwt-token", "u@example.com", "http://platform.test", "realm-a"};
+    ctx_.account =
+        Credentials{"api-key", "jwt-token", "u@example.com", "http://platform.test", "realm-a"};
   }
   void TearDown() override { unsetenv("LUMETRACTL_API_HOST"); }
 
