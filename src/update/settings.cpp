@@ -5,6 +5,7 @@
 #include "crypto/base64.h"
 #include "update/release_key.h"
 #include "util/strings.h"
+#include "util/time_limits.h"
 
 namespace lumetra::update {
 namespace {
@@ -29,6 +30,10 @@ Result<std::string> DecodeKey(std::string_view text) {
 std::string InstallScriptUrl() {
   const char* url = std::getenv("LUMETRACTL_UPDATE_URL");
   return (url != nullptr && *url != '\0') ? url : kDefaultInstallScriptUrl;
+}
+
+std::chrono::milliseconds DownloadTimeLimit() {
+  return util::TestMillis("LUMETRACTL_TEST_TIMEOUT_MS").value_or(std::chrono::seconds(300));
 }
 
 Result<std::string> ReleasePublicKey() {

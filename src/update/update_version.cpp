@@ -4,15 +4,19 @@
 #include <ostream>
 #include <string>
 
+#include "update/download.h"
 #include "update/settings.h"
 #include "update/signature.h"
+#include "util/files.h"
 #include "util/process.h"
 #include "util/run_ended.h"
 
 namespace lumetra::update {
 namespace {
 
-constexpr const char* kScriptFile = "install.sh";
+constexpr DownloadLimit kScriptLimit{"the script", 4 * 1024 * 1024, "4 MiB"};
+// The signature is 88 characters of base64; a little white space around them is allowed.
+constexpr DownloadLimit kSignatureLimit{"the signature", 1024, "1 KiB"};
 
 // "2024/05/17 09:03:41 message" in local time, on standard error.
 void LogLine(Context& ctx, const std::string& message) {
@@ -45,24 +49,38 @@ void UpdateVersion(Context& ctx) {
   ctx.out << "Downloading and running the update script...\n\n";
   ctx.out.flush();
 
-  const std::string url = InstallScriptUrl();
-  Result<util::ChildExit> download =
-      util::RunProgram("curl", {"-s", url, "-o", kScriptFile}, util::ChildOutput::kDiscard);
-  if (!download || !download->success()) {
-    Fail(ctx, "Error downloading update script: " + Describe(download));
+  // Everything written goes into a directory of our own, removed with its content however the
+  // run ends: no other user can replace a file there between its check and its use.
+  util::TemporaryDirectory scratch(util::TemporaryPattern("lumetractl-update-"));
+  if (MaybeError failed = scratch.Create()) {
+    Fail(ctx, "Error downloading update script: " + failed->message());
   }
 
-  if (MaybeError rejected = VerifyInstallScript(kScriptFile, url, *key)) {
+  const std::string url = InstallScriptUrl();
+  Result<std::string> script = Download(url, scratch.File("script.download"), kScriptLimit);
+  if (!script) Fail(ctx, "Error downloading update script: " + script.error().message());
+
+  Result<std::string> signature =
+      Download(url + ".sig", scratch.File("signature.download"), kSignatureLimit);
+  if (!signature) {
+    Fail(ctx, "Error verifying update script: cannot download the signature: " +
+                  signature.error().message());
+  }
+  if (MaybeError rejected = VerifyInstallScript(*script, *signature, *key)) {
     Fail(ctx, "Error verifying update script: " + rejected->message());
+  }
+
+  // bash gets the bytes that were verified, from a file made for it, never a download.
+  const std::string verified = scratch.File("install.sh");
+  if (MaybeError failed = util::WriteNewFile(verified, *script)) {
+    Fail(ctx, "Error running update script: " + failed->message());
   }
 
   ctx.out << "Running the update script...\n\n";
   ctx.out.flush();  // the script writes to the same streams
-  Result<util::ChildExit> script =
-      util::RunProgram("bash", {kScriptFile}, util::ChildOutput::kPassThrough);
-  if (!script || !script->success()) {
-    Fail(ctx, "Error running update script: " + Describe(script));
-  }
+  Result<util::ChildExit> run =
+      util::RunProgram("bash", {verified}, util::ChildOutput::kPassThrough);
+  if (!run || !run->success()) Fail(ctx, "Error running update script: " + Describe(run));
   ctx.out << "Lumetractl has been updated successfully\n";
 }
 

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -211,11 +213,12 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
 
 namespace {
 
-Result<std::string> ReadOpenFile(int fd, const std::string& path) {
+Result<std::string> ReadOpenFile(int fd, const std::string& path,
+                                 std::size_t max_bytes = std::string::npos) {
   std::string content;
   char buffer[65536];
-  while (true) {
-    ssize_t count = read(fd, buffer, sizeof buffer);
+  while (content.size() < max_bytes) {
+    ssize_t count = read(fd, buffer, std::min(sizeof buffer, max_bytes - content.size()));
     if (count < 0) {
       if (errno == EINTR) continue;
       int saved = errno;
@@ -238,6 +241,10 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 }
 
 Result<std::string> ReadRegularFile(const std::string& path) {
+  return ReadRegularFileUpTo(path, std::string::npos);
+}
+
+Result<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t max_bytes) {
   // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one; the
   // type is then checked on what was opened, so a swap in between changes nothing.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -252,7 +259,68 @@ Result<std::string> ReadRegularFile(const std::string& path) {
     close(fd);
     return S_ISDIR(info.st_mode) ? SystemError("read", path, EISDIR) : NotRegular(path);
   }
-  return ReadOpenFile(fd, path);
+  return ReadOpenFile(fd, path, max_bytes);
+}
+
+MaybeError WriteNewFile(const std::string& path, std::string_view content) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  if (fd < 0) return SystemError("open", path, errno);
+  if (!WriteAll(fd, content)) {
+    const int saved = errno;
+    close(fd);
+    return SystemError("write", path, saved);
+  }
+  if (close(fd) != 0) return SystemError("close", path, errno);
+  return std::nullopt;
+}
+
+namespace {
+
+// Removes everything in the directory open as `fd` (closed here), not following links.
+void RemoveEntries(int fd) {
+  DIR* directory = fdopendir(fd);
+  if (directory == nullptr) {
+    close(fd);
+    return;
+  }
+  std::vector<std::string> names;  // read whole first: removing while reading may skip entries
+  while (const dirent* entry = readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  for (const std::string& name : names) {
+    const int inner =
+        openat(dirfd(directory), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner >= 0) {
+      RemoveEntries(inner);
+      (void)unlinkat(dirfd(directory), name.c_str(), AT_REMOVEDIR);
+    } else {
+      (void)unlinkat(dirfd(directory), name.c_str(), 0);
+    }
+  }
+  closedir(directory);
+}
+
+}  // namespace
+
+MaybeError TemporaryDirectory::Create() {
+  const std::string pattern = path_;  // mkdtemp fills in the X's even when it fails
+  if (mkdtemp(path_.data()) == nullptr) return SystemError("mkdir", pattern, errno);
+  created_ = true;
+  return std::nullopt;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  if (!created_) return;
+  const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) RemoveEntries(fd);
+  (void)rmdir(path_.c_str());
+}
+
+std::string TemporaryPattern(std::string_view prefix) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string root = (dir != nullptr && dir[0] == '/') ? dir : "/tmp";
+  return root + "/" + std::string(prefix) + "XXXXXX";
 }
 
 bool IsMissing(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,13 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // Reads a whole regular file, following symbolic links. Anything else (a FIFO, a device, a
 // directory) is unreadable, "open <path>: not a regular file", and opening it never blocks.
 Result<std::string> ReadRegularFile(const std::string& path);
+// The same for the first `max_bytes` bytes of the file at most: a caller that refuses files
+// beyond a limit asks for one byte more than the limit and never holds more.
+Result<std::string> ReadRegularFileUpTo(const std::string& path, std::size_t max_bytes);
+
+// Creates the file at `path`, mode 0600, holding `content`. Nothing that exists at `path` is
+// opened, a symbolic link included ("open <path>: file exists").
+MaybeError WriteNewFile(const std::string& path, std::string_view content);
 
 // True when nothing exists at `path` (a failure to look for another reason counts as existing).
 bool IsMissing(const std::string& path);
@@ -56,6 +64,31 @@ class TemporaryFile {
   std::string path_;
   int fd_ = -1;
 };
+
+// A directory created with a unique name from `pattern` (mkdtemp's, ending in "XXXXXX"), mode
+// 0700 (only its owner can see, add or replace what it holds), removed with everything in it
+// when this ends. Symbolic links in it are removed, never followed.
+class TemporaryDirectory {
+ public:
+  explicit TemporaryDirectory(std::string pattern) : path_(std::move(pattern)) {}
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  // An error naming the pattern when the directory cannot be created.
+  MaybeError Create();
+  const std::string& path() const { return path_; }
+  // The path of `name` in the directory.
+  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+  bool created_ = false;
+};
+
+// A pattern for TemporaryFile or TemporaryDirectory in the system's temporary directory:
+// "<TMPDIR>/<prefix>XXXXXX", with /tmp when TMPDIR is unset or not an absolute path.
+std::string TemporaryPattern(std::string_view prefix);
 
 // Lexical clean-up of a path: repeated slashes, "." and ".." elements resolved, no trailing
 // slash (except for "/"); an empty path gives ".".

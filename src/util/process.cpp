@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +36,54 @@ class SpawnActions {
   bool Open(int fd, const char* path, int flags) {
     return ok_ && posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0) == 0;
   }
+  bool Duplicate(int from, int to) {
+    return ok_ && posix_spawn_file_actions_adddup2(&actions_, from, to) == 0;
+  }
   const posix_spawn_file_actions_t* get() const { return &actions_; }
 
  private:
   posix_spawn_file_actions_t actions_{};
   bool ok_ = false;
 };
+
+// Both ends of a pipe, closed when this ends.
+class Pipe {
+ public:
+  Pipe() { ok_ = pipe2(fds_, O_CLOEXEC) == 0; }
+  ~Pipe() {
+    CloseReadEnd();
+    CloseWriteEnd();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  bool ok() const { return ok_; }
+  int read_end() const { return fds_[0]; }
+  int write_end() const { return fds_[1]; }
+  void CloseReadEnd() { CloseEnd(fds_[0]); }
+  void CloseWriteEnd() { CloseEnd(fds_[1]); }
+
+ private:
+  static void CloseEnd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  int fds_[2] = {-1, -1};
+  bool ok_ = false;
+};
+
+// Reads `fd` to its end, keeping the first kMaxCapturedOutput bytes.
+std::string ReadToEnd(int fd) {
+  std::string kept;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return kept;
+    std::size_t room = kMaxCapturedOutput - kept.size();
+    kept.append(buffer, std::min(room, static_cast<std::size_t>(count)));
+  }
+}
 
 }  // namespace
 
@@ -76,9 +119,15 @@ Result<ChildExit> RunProgram(const std::string& program, const std::vector<std::
   }
 
   SpawnActions actions;
+  std::optional<Pipe> captured;
   bool prepared = actions.Open(STDIN_FILENO, "/dev/null", O_RDONLY);
   if (output == ChildOutput::kDiscard) {
     prepared = prepared && actions.Open(STDOUT_FILENO, "/dev/null", O_WRONLY) &&
+               actions.Open(STDERR_FILENO, "/dev/null", O_WRONLY);
+  } else if (output == ChildOutput::kCaptureOutput) {
+    captured.emplace();
+    prepared = prepared && captured->ok() &&
+               actions.Duplicate(captured->write_end(), STDOUT_FILENO) &&
                actions.Open(STDERR_FILENO, "/dev/null", O_WRONLY);
   }
   if (!prepared) return Error("exec: " + Quote(program) + ": cannot prepare the child's streams");
@@ -95,11 +144,15 @@ Result<ChildExit> RunProgram(const std::string& program, const std::vector<std::
   if (failed != 0) {
     return Error("fork/exec " + *executable + ": " + LowerFirst(std::strerror(failed)));
   }
+  ChildExit exit;
+  if (captured) {
+    captured->CloseWriteEnd();  // the end of the output is seen once the child's copy closes
+    exit.output = ReadToEnd(captured->read_end());
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return Error("wait: " + LowerFirst(std::strerror(errno)));
   }
-  ChildExit exit;
   if (WIFEXITED(status)) {
     exit.code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,14 +11,19 @@ namespace lumetra::util {
 
 // Where a child's standard output and standard error go. Its standard input is always empty.
 enum class ChildOutput {
-  kPassThrough,  // the program's own streams
-  kDiscard,      // /dev/null
+  kPassThrough,    // the program's own streams
+  kDiscard,        // /dev/null
+  kCaptureOutput,  // standard output into ChildExit::output, standard error to /dev/null
 };
+
+// At most this much of a child's standard output is kept (the rest is read and dropped).
+constexpr std::size_t kMaxCapturedOutput = 64 * 1024;
 
 // How a child ended.
 struct ChildExit {
-  int code = 0;    // exit status when it exited
-  int signal = 0;  // the signal that ended it, or 0
+  int code = 0;        // exit status when it exited
+  int signal = 0;      // the signal that ended it, or 0
+  std::string output;  // with ChildOutput::kCaptureOutput: its standard output
 
   bool success() const { return signal == 0 && code == 0; }
   // "exit status 2", or "signal: killed" for a child ended by a signal.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -106,7 +107,20 @@ struct FakePlatform::Impl {
       stopping_changed.wait_for(lock, response.delay, [this] { return stopping; });
     }
     res.status = response.status;
-    res.set_content(response.body, response.content_type.c_str());
+    if (!response.chunked) {
+      res.set_content(response.body, response.content_type.c_str());
+      return;
+    }
+    static constexpr std::size_t kChunk = 64 * 1024;
+    res.set_chunked_content_provider(
+        response.content_type,
+        [body = std::move(response.body)](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= body.size()) {
+            sink.done();
+            return true;
+          }
+          return sink.write(body.data() + offset, std::min(kChunk, body.size() - offset));
+        });
   }
 };
 

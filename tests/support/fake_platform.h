@@ -25,6 +25,7 @@ struct FakeResponse {
   std::string body;
   std::string content_type = "application/json";
   std::chrono::milliseconds delay{0};  // wait before answering (stalling routes)
+  bool chunked = false;                // sent in chunks, without Content-Length
 };
 
 // A real HTTP (or HTTPS) server on 127.0.0.1 with scripted routes. It records every request in

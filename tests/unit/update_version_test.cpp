@@ -35,12 +35,15 @@ class UpdateInProcessTest : public ::testing::Test {
     free(cwd);
     ASSERT_EQ(chdir(work_.path().c_str()), 0);
     setenv("PATH", bin_.path().c_str(), 1);
+    setenv("TMPDIR", scratch_.path().c_str(), 1);
     setenv("LUMETRACTL_UPDATE_PUBLIC_KEY", kSomeKey, 1);  // whatever the build carries
   }
   void TearDown() override {
     (void)!chdir(old_cwd_.c_str());
     setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("TMPDIR");
     unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
+    unsetenv("LUMETRACTL_TEST_TIMEOUT_MS");
     if (old_tz_) {
       setenv("TZ", old_tz_->c_str(), 1);
     } else {
@@ -70,7 +73,7 @@ class UpdateInProcessTest : public ::testing::Test {
     return 0;
   }
 
-  TempDir work_, bin_;
+  TempDir work_, bin_, scratch_;
   std::ostringstream out_, err_;
   std::string old_path_, old_cwd_;
   std::optional<std::string> old_tz_;
@@ -87,13 +90,112 @@ TEST_F(UpdateInProcessTest, LogLineCarriesTheLocalDateAndTime) {
   EXPECT_EQ(err_.str(), "2024/05/17 18:03:41 Error downloading update script: exit status 6\n");
 }
 
+// A fake curl that finds its output file (-o) and URL (--url), then runs `script_download` or
+// `signature_download`; it records every argument list, and the mode of the output's directory.
+std::string CurlBody(const std::string& records, const std::string& script_download,
+                     const std::string& signature_download) {
+  return "printf '%s\\n' \"$@\" >> \"" + records +
+         "/curl-args\"\n"
+         "out=; url=; previous=\n"
+         "for arg in \"$@\"; do\n"
+         "  [ \"$previous\" = -o ] && out=$arg\n"
+         "  [ \"$previous\" = --url ] && url=$arg\n"
+         "  previous=$arg\n"
+         "done\n"
+         "/usr/bin/stat -c %a \"${out%/*}\" >> \"" +
+         records +
+         "/modes\"\n"
+         "case \"$url\" in\n"
+         "  *.sig) " +
+         signature_download +
+         ";;\n"
+         "  *) " +
+         script_download +
+         ";;\n"
+         "esac\n";
+}
+
+// `size` bytes into the output file, status 200 on standard output.
+std::string Writes(std::size_t size) {
+  return "/usr/bin/head -c " + std::to_string(size) + " /dev/zero > \"$out\"; printf 200; exit 0";
+}
+
 TEST_F(UpdateInProcessTest, CurlGetsExactlyItsArguments) {
-  FakeCurl("printf '%s\\n' \"$@\" >> curl-args\nexit 9\n");
+  FakeCurl(CurlBody(bin_.path(), "exit 9", "exit 9"));
   setenv("LUMETRACTL_UPDATE_URL", "https://mirror.example.com/a b/install.sh", 1);
   EXPECT_EQ(Run("UTC"), 1);
   unsetenv("LUMETRACTL_UPDATE_URL");
-  EXPECT_EQ(testsupport::ReadFile(work_.File("curl-args")),
-            "-s\nhttps://mirror.example.com/a b/install.sh\n-o\ninstall.sh\n");
+
+  std::string args = testsupport::ReadFile(bin_.File("curl-args"));
+  const std::string directory = scratch_.path() + "/lumetractl-update-";
+  std::size_t at = args.find(directory);
+  ASSERT_NE(at, std::string::npos) << args;
+  args.replace(at + directory.size(), 6, "XXXXXX");
+  // -q first: no .curlrc of the user's is read.
+  EXPECT_EQ(args,
+            "-q\n-s\n-f\n--proto\n=http,https\n--max-time\n300\n--max-filesize\n4194304\n"
+            "--write-out\n%{http_code}\n-o\n" +
+                directory +
+                "XXXXXX/script.download\n"
+                "--url\nhttps://mirror.example.com/a b/install.sh\n");
+  EXPECT_EQ(testsupport::ReadFile(bin_.File("modes")), "700\n");
+  EXPECT_TRUE(testsupport::DirectoryEntries(scratch_.path()).empty());
+  EXPECT_TRUE(testsupport::DirectoryEntries(work_.path()).empty());
+}
+
+struct DownloadFailure {
+  const char* name;
+  std::string script_download;
+  std::string signature_download;
+  std::string log_line;
+};
+
+TEST_F(UpdateInProcessTest, DownloadFailuresAreWorded) {
+  constexpr std::size_t kScriptLimit = 4 * 1024 * 1024;
+  const std::string script_error = "Error downloading update script: ";
+  const std::string signature_error =
+      "Error verifying update script: cannot download the signature: ";
+  const DownloadFailure cases[] = {
+      {"out of time", "exit 28", "", script_error + "curl ran out of time (300 s)"},
+      {"larger than announced", "exit 63", "", script_error + "the script is larger than 4 MiB"},
+      {"larger than allowed, found once written", Writes(kScriptLimit + 1), "",
+       script_error + "the script is larger than 4 MiB"},
+      {"error status", "printf 404; exit 22", "",
+       script_error + "the server answered with status 404"},
+      {"error status without its number", "exit 22", "",
+       script_error + "the server answered with an error status"},
+      {"status other than 200", "printf 204; exit 0", "",
+       script_error + "the server answered with status 204"},
+      {"other failure of curl", "exit 6", "", script_error + "exit status 6"},
+      {"signature out of time", Writes(10), "exit 28",
+       signature_error + "curl ran out of time (300 s)"},
+      {"signature larger than announced", Writes(10), "exit 63",
+       signature_error + "the signature is larger than 1 KiB"},
+      {"signature larger than allowed, found once written", Writes(10), Writes(1025),
+       signature_error + "the signature is larger than 1 KiB"},
+      {"signature redirected", Writes(10), "printf 302; exit 0",
+       signature_error + "the server answered with status 302"},
+  };
+  for (const DownloadFailure& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCurl(CurlBody(bin_.path(), c.script_download, c.signature_download));
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(Run("UTC"), 1);
+    EXPECT_EQ(err_.str(), "2024/05/17 09:03:41 " + c.log_line + "\n");
+    EXPECT_TRUE(testsupport::DirectoryEntries(scratch_.path()).empty());
+    EXPECT_TRUE(testsupport::DirectoryEntries(work_.path()).empty());
+  }
+}
+
+TEST_F(UpdateInProcessTest, TestTimeLimitShortensTheDownloads) {
+  FakeCurl(CurlBody(bin_.path(), "exit 28", ""));
+  setenv("LUMETRACTL_TEST_TIMEOUT_MS", "1250", 1);
+  EXPECT_EQ(Run("UTC"), 1);
+  EXPECT_NE(testsupport::ReadFile(bin_.File("curl-args")).find("--max-time\n1.25\n"),
+            std::string::npos);
+  EXPECT_EQ(err_.str(),
+            "2024/05/17 09:03:41 Error downloading update script: curl ran out of time (1.25 s)\n");
 }
 
 TEST_F(UpdateInProcessTest, WithoutCurlTheRunEndsWithStatusZero) {

@@ -84,5 +84,69 @@ TEST(WriteFileAtomically, TerminationSignalsLeaveNoTemporaryFile) {
   }
 }
 
+// The directory is the owner's alone and goes with all it holds; a link in it goes, not what it
+// points at.
+TEST(TemporaryDirectory, IsPrivateAndRemovedWithEverythingInIt) {
+  testsupport::TempDir root, elsewhere;
+  testsupport::WriteFile(elsewhere.File("kept"), "kept\n");
+  std::string path;
+  {
+    TemporaryDirectory scratch(root.File("scratch-XXXXXX"));
+    ASSERT_FALSE(scratch.Create().has_value());
+    path = scratch.path();
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    testsupport::WriteFile(scratch.File("file"), "x");
+    std::filesystem::create_directories(scratch.File("inner/deeper"));
+    testsupport::WriteFile(scratch.File("inner/deeper/file"), "x");
+    std::filesystem::create_symlink(elsewhere.path(), scratch.File("link"));
+    std::filesystem::create_symlink(elsewhere.path(), scratch.File("inner/link"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(testsupport::DirectoryEntries(elsewhere.path()), std::vector<std::string>{"kept"});
+
+  TemporaryDirectory missing(root.File("no-such-dir/scratch-XXXXXX"));
+  std::optional<Error> failed = missing.Create();
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(failed->message(),
+            "mkdir " + root.File("no-such-dir/scratch-XXXXXX") + ": no such file or directory");
+}
+
+TEST(WriteNewFile, CreatesOnlyANewFileNeverThroughALink) {
+  testsupport::TempDir dir;
+  ASSERT_FALSE(WriteNewFile(dir.File("new"), "content").has_value());
+  EXPECT_EQ(testsupport::ReadFile(dir.File("new")), "content");
+  struct stat info {};
+  ASSERT_EQ(stat(dir.File("new").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  testsupport::WriteFile(dir.File("target"), "target");
+  std::filesystem::create_symlink(dir.File("target"), dir.File("link"));
+  std::filesystem::create_symlink(dir.File("absent"), dir.File("dangling"));
+  for (const char* name : {"new", "link", "dangling"}) {
+    SCOPED_TRACE(name);
+    std::optional<Error> failed = WriteNewFile(dir.File(name), "other");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->message(), "open " + dir.File(name) + ": file exists");
+  }
+  EXPECT_EQ(testsupport::ReadFile(dir.File("new")), "content");
+  EXPECT_EQ(testsupport::ReadFile(dir.File("target")), "target");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("absent")));
+}
+
+TEST(ReadRegularFileUpTo, ReadsNoMoreThanAsked) {
+  testsupport::TempDir dir;
+  const std::string content(200000, 'x');  // more than one read
+  testsupport::WriteFile(dir.File("file"), content);
+  for (std::size_t limit :
+       {std::size_t{0}, std::size_t{1}, std::size_t{70000}, content.size(), content.size() + 1}) {
+    SCOPED_TRACE(limit);
+    Result<std::string> read = ReadRegularFileUpTo(dir.File("file"), limit);
+    ASSERT_TRUE(read.ok()) << read.error().message();
+    EXPECT_EQ(*read, content.substr(0, limit));
+  }
+}
+
 }  // namespace
 }  // namespace lumetra::util

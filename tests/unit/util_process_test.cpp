@@ -118,11 +118,26 @@ std::string Captured(Body body) {
   return ReadFile(file);
 }
 
-TEST(RunProgramTest, OutputIsPassedThroughOrDiscarded) {
-  const std::vector<std::string> args = {"-c", "echo to-out; echo to-err >&2"};
+TEST(RunProgramTest, OutputIsPassedThroughDiscardedOrCaptured) {
+  const std::vector<std::string> args = {"-c", "echo to-out; echo to-err >&2; exit 4"};
   EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kPassThrough); }),
             "to-out\nto-err\n");
   EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kDiscard); }), "");
+
+  Result<ChildExit> run = Error("not run");
+  EXPECT_EQ(Captured([&] { run = RunProgram("sh", args, ChildOutput::kCaptureOutput); }), "");
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_EQ(run->output, "to-out\n");
+  EXPECT_EQ(run->code, 4);
+}
+
+// A child that writes without end is read to its end; only the first part is kept.
+TEST(RunProgramTest, CapturedOutputIsBounded) {
+  Result<ChildExit> run = RunProgram("sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x"},
+                                     ChildOutput::kCaptureOutput);
+  ASSERT_TRUE(run.ok()) << run.error().message();
+  EXPECT_TRUE(run->success());
+  EXPECT_EQ(run->output, std::string(kMaxCapturedOutput, 'x'));
 }
 
 }  // namespace
