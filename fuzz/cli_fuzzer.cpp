@@ -20,7 +20,7 @@
 #include "fuzz_input.h"
 #include "scratch_files.h"
 #include "util/http.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace {
 

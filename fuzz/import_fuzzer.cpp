@@ -16,7 +16,7 @@
 #include "scratch_files.h"
 #include "support/encrypted_config.h"
 #include "util/http.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace {
 

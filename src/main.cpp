@@ -9,8 +9,8 @@
 #include "commands/tree.h"
 #include "config/store.h"
 #include "platform/curl_transport.h"
-#include "util/context.h"
-#include "util/run_ended.h"
+#include "app/context.h"
+#include "app/run_ended.h"
 #include "util/standard_streams.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include "cli/framework.h"
 #include "cli/reference.h"
 #include "commands/tree.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "output/json_writer.h"
 #include "output/printer.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::apimgmt {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "json/decode.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::apimgmt {
 

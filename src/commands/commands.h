@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "cli/command.h"
-#include "util/context.h"
+#include "app/context.h"
 
 // One function per command; each declares the command on its parent (use line, aliases, short
 // help) with the definition that completes it when a run walks to it (long help, flags,

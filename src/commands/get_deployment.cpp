@@ -4,7 +4,7 @@
 #include "commands/commands.h"
 #include "deployments/listing.h"
 #include "deployments/status.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::commands {

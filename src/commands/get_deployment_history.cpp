@@ -2,7 +2,7 @@
 
 #include "commands/commands.h"
 #include "deployments/history.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::commands {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cli/command.h"
 #include "commands/commands.h"
-#include "util/context.h"
+#include "app/context.h"
 #include "util/version.h"
 
 namespace lumetra::commands {

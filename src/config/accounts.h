@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 // Listing, selecting and removing the stored accounts. Every operation reads the account file

@@ -15,7 +15,7 @@
 #include "crypto/secure_clear.h"
 #include "crypto/sha256.h"
 #include "util/files.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "json/decode.h"
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 namespace lumetra::config {

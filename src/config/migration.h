@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 namespace lumetra::config {

@@ -14,7 +14,7 @@
 #include "json/decode.h"
 #include "output/json_writer.h"
 #include "util/files.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

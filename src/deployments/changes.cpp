@@ -5,7 +5,7 @@
 #include "deployments/records.h"
 #include "output/json_writer.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::deployments {
 void DeleteDeployment(Context& ctx, const std::string& realm, const std::string& environment,

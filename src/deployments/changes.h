@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::deployments {
 

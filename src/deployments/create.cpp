@@ -7,7 +7,7 @@
 #include "deployments/wait.h"
 #include "output/json_writer.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "json/decode.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::deployments {
 

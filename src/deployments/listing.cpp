@@ -5,7 +5,7 @@
 #include "deployments/status.h"
 #include "output/table.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::deployments {
 

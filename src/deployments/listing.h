@@ -7,7 +7,7 @@
 #include "deployments/records.h"
 #include "output/printer.h"
 #include "output/table.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::deployments {
 

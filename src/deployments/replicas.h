@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 namespace lumetra::deployments {

@@ -7,7 +7,7 @@
 #include "output/printer.h"
 #include "output/terminal_writer.h"
 #include "platform/settings.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {

@@ -7,7 +7,7 @@
 #include "json/decode.h"
 #include "licenses/records.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::licenses {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::licenses {

@@ -7,7 +7,7 @@
 
 #include "json/parse.h"
 #include "licenses/records.h"
-#include "util/context.h"
+#include "app/context.h"
 
 // The licence models (plans) that the reports know, each described once: its name, how the realm
 // view shows it, its columns and how the other views word their usage columns.

@@ -3,7 +3,7 @@
 #include "licenses/models.h"
 #include "licenses/reports.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 

@@ -5,7 +5,7 @@
 
 #include "licenses/records.h"
 #include "output/printer.h"
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 // The realm's licence consumption: the realm as a whole, one row per project, one row per

@@ -6,7 +6,7 @@
 #include "metrics/records.h"
 #include "output/printer.h"
 #include "platform/request.h"
-#include "util/context.h"
+#include "app/context.h"
 
 // The metrics report of one deployed pipeline over a time window.
 namespace lumetra::metrics {

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 namespace lumetra::output {

@@ -7,7 +7,7 @@
 #include "output/json_writer.h"
 #include "platform/request.h"
 #include "projects/projects.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 #include "util/uuid.h"
 
 namespace lumetra::pipelines {

@@ -5,7 +5,7 @@
 
 #include "json/parse.h"
 #include "platform/request.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::pipelines {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::pipelines {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "output/table.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::pipelines {
 namespace {

@@ -6,7 +6,7 @@
 #include "output/printer.h"
 #include "pipelines/records.h"
 #include "platform/request.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::pipelines {
 

@@ -7,7 +7,7 @@
 #include "platform/status.h"
 #include "platform/url.h"
 #include "platform/version_check.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "json/decode.h"
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 #include "util/url_encoding.h"
 

@@ -7,7 +7,7 @@
 #include "output/json_writer.h"
 #include "output/table.h"
 #include "platform/request.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::projects {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "json/parse.h"
 #include "output/printer.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::projects {
 

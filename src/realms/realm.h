@@ -5,7 +5,7 @@
 
 #include "json/decode.h"
 #include "output/printer.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::realms {
 

@@ -9,7 +9,7 @@
 #include "update/signature.h"
 #include "util/files.h"
 #include "util/process.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::update {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::update {
 

@@ -6,7 +6,7 @@
 #include "json/decode.h"
 #include "platform/request.h"
 #include "users/users.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::users {
 namespace {

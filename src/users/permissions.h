@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/printer.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::users {
 

@@ -9,7 +9,7 @@
 #include "output/pagination.h"
 #include "output/printer.h"
 #include "output/table.h"
-#include "util/context.h"
+#include "app/context.h"
 
 namespace lumetra::users {
 

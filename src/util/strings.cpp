@@ -243,12 +243,6 @@ std::optional<std::int64_t> ParseLeadingInt(std::string_view text) {
   return value;
 }
 
-std::optional<std::int64_t> AccountNumber(std::string_view auth_id) {
-  constexpr std::string_view kPrefix = "account-";
-  if (auth_id.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  return ParseLeadingInt(auth_id.substr(kPrefix.size()));
-}
-
 std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++count) i += DecodeRune(text, i).length;

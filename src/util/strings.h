@@ -34,8 +34,6 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
 // An optional sign then decimal digits at the start of `text`; anything after the digits is
 // ignored. Empty when there are no digits or the number does not fit.
 std::optional<std::int64_t> ParseLeadingInt(std::string_view text);
-// The number N of a text "account-N" (see ParseLeadingInt), or empty.
-std::optional<std::int64_t> AccountNumber(std::string_view auth_id);
 
 // The code point that starts at text[i] and its length in bytes; a byte that starts no valid
 // UTF-8 sequence gives {U+FFFD, 1, false}.

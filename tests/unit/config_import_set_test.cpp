@@ -10,7 +10,7 @@
 #include "support/encrypted_config.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

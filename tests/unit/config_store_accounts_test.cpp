@@ -16,7 +16,7 @@
 #include "config/store.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

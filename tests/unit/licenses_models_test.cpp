@@ -7,7 +7,7 @@
 
 #include "licenses/environments.h"
 #include "licenses/models.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 namespace {

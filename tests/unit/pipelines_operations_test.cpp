@@ -14,8 +14,8 @@
 #include "pipelines/search.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "util/context.h"
-#include "util/run_ended.h"
+#include "app/context.h"
+#include "app/run_ended.h"
 
 namespace lumetra::pipelines {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/request.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::platform {
 namespace {

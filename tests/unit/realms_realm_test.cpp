@@ -8,7 +8,7 @@
 
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::realms {
 namespace {

@@ -13,7 +13,7 @@
 #include "support/temp_dir.h"
 #include "update/release_key.h"
 #include "update/settings.h"
-#include "util/run_ended.h"
+#include "app/run_ended.h"
 
 namespace lumetra::update {
 namespace {

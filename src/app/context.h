@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/settings.h"
 #include "util/http.h"
 
 namespace lumetra {
@@ -23,6 +24,8 @@ struct Credentials {
 // Everything of a run's context but its streams. Context copies it whole, so a member added here
 // travels with every copy (see Context::WithOutput).
 struct RunSettings {
+  // The environment, read once by main.
+  Settings settings;
   bool stdout_is_terminal = false;
   std::string config_dir;  // the configuration directory, always ending with "/"
   // The active account, loaded once per run by the start-up hook (which reads the account file
@@ -46,6 +49,10 @@ struct Context : RunSettings {
 
   Context& WithTerminal(bool is_terminal) {
     stdout_is_terminal = is_terminal;
+    return *this;
+  }
+  Context& WithSettings(Settings values) {
+    settings = std::move(values);
     return *this;
   }
   Context& WithConfigDir(std::string dir) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/context.h"
+#include "app/context.h"
 #include "util/error.h"
 
 namespace lumetra {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumetra {
+
+// The built-in values of the settings that have one.
+inline constexpr std::string_view kDefaultApiHost = "https://api.lumetra.io";
+inline constexpr std::string_view kDefaultVersionCheckKey = "Qm7rT2xVb9LkP4sWc8NdH3yJf6GzA1eU";
+inline constexpr std::string_view kDefaultUpdateUrl =
+    "https://storage.googleapis.com/lumetra-release-test/releases/install.sh";
+
+// Every environment variable the program honours, read once by main (ReadSettings) and carried by
+// the context; nothing below main reads the environment. An unset and an empty variable are the
+// same: the default holds. A default-constructed value holds the defaults.
+struct Settings {
+  std::optional<std::string> lumetractl_path;  // LUMETRACTL_PATH
+  std::optional<std::string> home;             // HOME
+  std::string api_host{kDefaultApiHost};       // LUMETRACTL_API_HOST, without a trailing "/"
+  std::string version_check_key{kDefaultVersionCheckKey};  // LUMETRACTL_VERSION_CHECK_KEY
+  bool debug_api = false;                                  // LUMETRACTL_DEBUG=api
+  std::string ssl_cert_file;                               // SSL_CERT_FILE
+  std::string ssl_cert_dir;                                // SSL_CERT_DIR
+  std::string update_url{kDefaultUpdateUrl};               // LUMETRACTL_UPDATE_URL
+  std::string search_path;                                 // PATH
+  std::string temporary_dir;                               // TMPDIR
+  // Honoured only by builds with test hooks (LUMETRACTL_TEST_HOOKS=ON).
+  std::optional<std::string> update_public_key;                 // LUMETRACTL_UPDATE_PUBLIC_KEY
+  std::optional<std::chrono::milliseconds> test_timeout;        // LUMETRACTL_TEST_TIMEOUT_MS
+  std::optional<std::chrono::milliseconds> test_poll_interval;  // LUMETRACTL_TEST_POLL_INTERVAL_MS
+  std::optional<std::string> curl_library;                      // LUMETRACTL_TEST_CURL_LIBRARY
+  std::optional<std::string> libcrypto;                         // LUMETRACTL_TEST_LIBCRYPTO
+};
+
+// One row of the table of settings: the variable, what it means, its default.
+struct SettingInfo {
+  std::string_view name;
+  std::string_view meaning;
+  std::string_view default_value;
+  bool test_hook;  // read only by builds with test hooks
+};
+
+// The settings the program honours, in the order README's table lists them.
+extern const std::array<SettingInfo, 15> kSettingTable;
+
+// The settings from `lookup` (getenv in main; a map in tests): nullptr or "" for an unset name.
+Settings ReadSettings(const std::function<const char*(const char*)>& lookup);
+
+}  // namespace lumetra
