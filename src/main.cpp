@@ -46,7 +46,5 @@ int main(int argc, char** argv) {
   } catch (const lumetra::RunEnded& ended) {
     status = ended.status;
   }
-  out.flush();
-  err.flush();
-  return status;
+  return streams.Finish(status);
 }

@@ -1,5 +1,7 @@
 #include "util/redact.h"
 
+#include <algorithm>
+
 namespace lumetra::util {
 
 std::string RedactPassword(std::string_view url) {
@@ -18,6 +20,37 @@ std::string RedactPassword(std::string_view url) {
   if (colon == std::string_view::npos) return std::string(url);
   return std::string(url.substr(0, start + colon + 1)) + "xxxxx" +
          std::string(url.substr(start + at));
+}
+
+void SecretLiterals::Add(std::string_view value) {
+  if (value.size() < kShortest) return;
+  if (std::find(values_.begin(), values_.end(), value) != values_.end()) return;
+  auto shorter = std::find_if(values_.begin(), values_.end(),
+                              [&](const std::string& kept) { return kept.size() < value.size(); });
+  values_.insert(shorter, std::string(value));
+  starts_[static_cast<unsigned char>(value.front())] = true;
+}
+
+std::string SecretLiterals::Hide(std::string_view text, std::string_view mask) const {
+  if (values_.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto found = values_.end();
+    if (starts_[static_cast<unsigned char>(text[i])]) {
+      found = std::find_if(values_.begin(), values_.end(), [&](const std::string& value) {
+        return text.substr(i, value.size()) == value;
+      });
+    }
+    if (found == values_.end()) {
+      out += text[i++];
+    } else {
+      out.append(mask);
+      i += found->size();
+    }
+  }
+  return out;
 }
 
 }  // namespace lumetra::util

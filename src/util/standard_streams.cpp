@@ -1,5 +1,7 @@
 #include "util/standard_streams.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +10,12 @@
 namespace lumetra::util {
 
 bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
+  if (error_ != 0) return false;
   while (size > 0) {
     ssize_t written = ::write(fd_, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
+      error_ = errno;
       return false;
     }
     data += written;
@@ -62,7 +66,32 @@ FdInputBuffer::int_type FdInputBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
-StandardStreams::StandardStreams() : StandardStreams(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO) {}
+namespace {
+
+// `fd`, or -1 when it is closed, in which case /dev/null takes its number.
+int HeldOpen(int fd) {
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return fd;
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0 && null != fd) {
+    dup2(null, fd);
+    close(null);
+  }
+  return -1;
+}
+
+// Caught rather than ignored: the programs the run starts get the default action back.
+void OnBrokenPipe(int /*signal*/) {}
+
+}  // namespace
+
+StandardStreams::StandardStreams()
+    : StandardStreams(HeldOpen(STDIN_FILENO), HeldOpen(STDOUT_FILENO), HeldOpen(STDERR_FILENO)) {
+  struct sigaction broken_pipe {};
+  broken_pipe.sa_handler = OnBrokenPipe;
+  broken_pipe.sa_flags = SA_RESTART;
+  sigemptyset(&broken_pipe.sa_mask);
+  sigaction(SIGPIPE, &broken_pipe, nullptr);
+}
 
 StandardStreams::StandardStreams(int in_fd, int out_fd, int err_fd)
     : out_buffer_(out_fd, isatty(out_fd) == 1 ? FdOutputBuffer::Buffering::kLine
@@ -74,6 +103,14 @@ StandardStreams::StandardStreams(int in_fd, int out_fd, int err_fd)
       in_(&in_buffer_) {
   err_.tie(&out_);
   in_.tie(&out_);
+}
+
+int StandardStreams::Finish(int status) {
+  out_.flush();
+  const int failure = out_buffer_.error();
+  if (failure == 0 || failure == EPIPE) return status;
+  err_ << "error writing output: " << std::strerror(failure) << "\n";
+  return status != 0 ? status : 1;
 }
 
 }  // namespace lumetra::util

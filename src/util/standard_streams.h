@@ -17,6 +17,9 @@ class FdOutputBuffer : public std::streambuf {
   FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
   ~FdOutputBuffer() override { Flush(); }
 
+  // The errno of the first write that failed, 0 while none has. Nothing is written after it.
+  int error() const { return error_; }
+
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* data, std::streamsize size) override;
@@ -28,6 +31,7 @@ class FdOutputBuffer : public std::streambuf {
 
   int fd_;
   Buffering buffering_;
+  int error_ = 0;
   std::size_t used_ = 0;
   char buffer_[4096];
 };
@@ -54,6 +58,9 @@ class FdInputBuffer : public std::streambuf {
 // would otherwise pay before its first line.
 class StandardStreams {
  public:
+  // The process's own. A standard descriptor found closed is taken by /dev/null, so that no file
+  // or connection the run opens lands on it, while its stream still fails (EBADF). SIGPIPE is
+  // caught: a write to a pipe whose reader went away fails with EPIPE instead of ending the run.
   StandardStreams();
   // The same over other descriptors (tests).
   StandardStreams(int in_fd, int out_fd, int err_fd);
@@ -63,6 +70,12 @@ class StandardStreams {
   std::ostream& out() { return out_; }
   std::ostream& err() { return err_; }
   std::istream& in() { return in_; }
+
+  // The end of the run: flushes the output and gives the exit status. When a write to standard
+  // output failed, standard error says so in one line ("error writing output: No space left on
+  // device") and a status 0 becomes 1. A reader that went away (EPIPE: a pipe into "head -1")
+  // is no failure.
+  int Finish(int status);
 
  private:
   FdOutputBuffer out_buffer_;

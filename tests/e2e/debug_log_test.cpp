@@ -2,6 +2,9 @@
 // no secret reaches it, and standard output and the exit status stay as they are.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "support/platform_fixture.h"
 
 namespace {
@@ -77,6 +80,79 @@ TEST_F(DebugLogTest, DescribesEveryExchangeWithoutSecretsAndChangesNothingElse) 
     }
     for (const char* secret : {"jwt-token", "api-key", kVersionCheckKey, kIssuedKey, kPassword}) {
       EXPECT_EQ(logged.err.find(secret), std::string::npos) << command << ": " << secret;
+    }
+  }
+}
+
+// The platform's answers below echo what they were sent, as some gateways do in their errors:
+// the secrets of the run stay hidden wherever they come back.
+TEST_F(DebugLogTest, SecretsEchoedByThePlatformStayHidden) {
+  const std::string url = platform_.url();
+  const std::string host = url.substr(std::string("http://").size());
+  const std::string realm = "/design/realms/realm-a";
+  const std::string credentials = "/design/realms/realm-a/api-management/credentials";
+  auto echo_headers = [](const testsupport::RecordedRequest& request) {
+    return FakeResponse{401,
+                        "rejected: apikey " + request.Header("apikey") + ", authorization " +
+                            request.Header("Authorization"),
+                        "text/plain"};
+  };
+  auto echo_key = [](const testsupport::RecordedRequest& request) {
+    return FakeResponse{200,
+                        R"({"hasAnalysis": false, "seen": ")" + request.Header("apikey") + R"("})"};
+  };
+  auto echo_password = [](const testsupport::RecordedRequest& request) {
+    const std::string password = nlohmann::json::parse(request.body).value("password", "");
+    return FakeResponse{400, R"({"message": "password )" + password + R"( is too weak"})"};
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void()> routes;
+    std::string endpoint;
+    std::vector<std::string> hidden;
+  } cases[] = {
+      {"the headers and the version-check key",
+       {"get", "realm"},
+       [&] {
+         platform_.On("GET", realm, echo_headers);
+         platform_.On("GET", testsupport::FakePlatform::kVersionCheckPath, echo_key);
+       },
+       url,
+       {"jwt-token", "api-key", kVersionCheckKey}},
+      {"a password given on the command line",
+       {"create", "amc", "-u", "svc", "-p", kPassword},
+       [&] { platform_.On("POST", credentials, echo_password); },
+       url,
+       {kPassword}},
+      {"a member name written with escapes",
+       {"create", "amc", "-u", "svc", "-p", kPassword},
+       [&] {
+         platform_.On("POST", credentials,
+                      FakeResponse{201, std::string(R"({"username": "svc", "api\u006bey": ")") +
+                                            kIssuedKey + R"("})"});
+       },
+       url,
+       {kIssuedKey}},
+      {"a quote in the password of the endpoint",
+       {"get", "realm"},
+       [] {},
+       "http://user:se'cret@" + host,
+       {"se'cret"}},
+      {"a double quote in the password of the endpoint",
+       {"get", "realm"},
+       [] {},
+       R"(http://user:se\"cret@)" + host,
+       {"se\"cret", R"(se\"cret)"}},
+  };
+  for (const Case& c : cases) {
+    c.routes();
+    home_.WriteDefaultAccount(c.endpoint);
+    const RunResult logged = RunLogged(c.args, true);
+    EXPECT_NE(logged.err.find("--- "), std::string::npos) << c.what << "\n" << logged.err;
+    for (const std::string& secret : c.hidden) {
+      EXPECT_EQ(logged.err.find(secret), std::string::npos) << c.what << ": " << secret << "\n"
+                                                            << logged.err;
     }
   }
 }

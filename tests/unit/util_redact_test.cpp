@@ -27,5 +27,25 @@ TEST(RedactPassword, MasksOnlyThePasswordOfTheUserInformation) {
   for (const Case& c : cases) EXPECT_EQ(RedactPassword(c.url), c.shown) << c.url;
 }
 
+TEST(SecretLiterals, HidesEveryKeptValueWhereverItOccurs) {
+  SecretLiterals secrets;
+  for (const char* value : {"t0ken", "t0ken-long", "abc", "", "k3y-1", "k3y-1"}) secrets.Add(value);
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"apikey k3y-1, token t0ken", "apikey #, token #"},
+      // The longer of two values that start at the same place; the text read from the left.
+      {"t0ken-long t0ken-lon", "# #-lon"},
+      {"xk3y-1k3y-1y", "x##y"},
+      {"k3yk3y-t0ke", "k3yk3y-t0ke"},
+      // Values shorter than four characters are not kept.
+      {"abc abcd", "abc abcd"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(secrets.Hide(c.text, "#"), c.shown) << c.text;
+  EXPECT_EQ(SecretLiterals().Hide("t0ken", "#"), "t0ken");
+}
+
 }  // namespace
 }  // namespace lumetra::util

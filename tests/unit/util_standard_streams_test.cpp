@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ class Pipe {
     fcntl(fds_[0], F_SETFL, O_NONBLOCK);
   }
   ~Pipe() {
-    close(fds_[0]);
+    if (fds_[0] >= 0) close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
   }
   int write_end() const { return fds_[1]; }
@@ -28,6 +29,10 @@ class Pipe {
   void CloseWriteEnd() {
     close(fds_[1]);
     fds_[1] = -1;
+  }
+  void CloseReadEnd() {
+    close(fds_[0]);
+    fds_[0] = -1;
   }
   std::string Drain() {
     std::string text;
@@ -109,6 +114,38 @@ TEST(StandardStreams, ErrorsAndInputFlushTheOutputFirst) {
   ASSERT_TRUE(std::getline(streams.in(), line));
   EXPECT_EQ(line, "no");
   EXPECT_FALSE(std::getline(streams.in(), line));
+}
+
+// The end of the run reports a failed write to standard output, the first one's cause, once.
+TEST(StandardStreams, FinishReportsAFailedWrite) {
+  signal(SIGPIPE, SIG_IGN);  // as the process's own streams catch it
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  Pipe no_reader;
+  no_reader.CloseReadEnd();
+  struct Case {
+    const char* what;
+    int out_fd;
+    int status;
+    int finished;
+    std::string err;
+  } cases[] = {
+      {"full device", full, 0, 1, "error writing output: No space left on device\n"},
+      {"closed descriptor", -1, 0, 1, "error writing output: Bad file descriptor\n"},
+      {"full device after a failed run", full, 3, 3,
+       "error writing output: No space left on device\n"},
+      {"pipe whose reader went away", no_reader.write_end(), 0, 0, ""},
+      {"pipe whose reader went away after a failed run", no_reader.write_end(), 2, 2, ""},
+  };
+  for (const Case& c : cases) {
+    Pipe input, errors;
+    StandardStreams streams(input.read_end(), c.out_fd, errors.write_end());
+    streams.out() << std::string(10000, 'x') << "\n";
+    streams.out() << "more\n";
+    EXPECT_EQ(streams.Finish(c.status), c.finished) << c.what;
+    EXPECT_EQ(errors.Drain(), c.err) << c.what;
+  }
+  close(full);
 }
 
 }  // namespace
