@@ -7,6 +7,7 @@
 #include "cli/flag_lookup.h"
 #include "cli/framework.h"
 #include "cli/walk.h"
+#include "util/strings.h"
 
 namespace cli {
 namespace {
@@ -115,9 +116,8 @@ Completions ChildNames(Command& command, const std::string& typed) {
   return result;
 }
 
-}  // namespace
-
-Completions Complete(Command& root, std::vector<std::string> words, const std::string& current) {
+Completions CompleteWord(Command& root, std::vector<std::string> words,
+                         const std::string& current) {
   Found found = FindCommand(root, std::move(words));
   Command& command = *found.command;
 
@@ -147,6 +147,28 @@ Completions Complete(Command& root, std::vector<std::string> words, const std::s
   // A command without subcommands takes no positional arguments: offer its flags.
   if (current.empty()) return FlagNames(command, found.args, current);
   return Completions{{}, kDirectiveNoFileCompletion};
+}
+
+// Values come from the platform and the account file. One that holds a control character or
+// bytes that are not UTF-8 could not be shown as it is nor typed back as shown, and an empty line
+// or one that starts with ":" would not be read as a candidate: such a candidate is not offered.
+// Descriptions are shown with those characters as escapes, as the printer shows platform text.
+Completions Offerable(Completions completions) {
+  std::vector<Candidate> kept;
+  for (Candidate& candidate : completions.candidates) {
+    if (candidate.value.empty() || candidate.value.starts_with(':')) continue;
+    if (lumetra::util::EscapeControls(candidate.value) != candidate.value) continue;
+    kept.push_back(
+        {std::move(candidate.value), lumetra::util::EscapeControls(candidate.description)});
+  }
+  completions.candidates = std::move(kept);
+  return completions;
+}
+
+}  // namespace
+
+Completions Complete(Command& root, std::vector<std::string> words, const std::string& current) {
+  return Offerable(CompleteWord(root, std::move(words), current));
 }
 
 void WriteCompletions(Command& root, std::vector<std::string> args, std::ostream& out) {

@@ -22,7 +22,10 @@ struct Candidate {
 };
 
 // The candidates for the word `current` after `words` (the words typed after the program name),
-// and the directive bits.
+// and the directive bits. Values from outside the program that could not be typed back as shown
+// (control characters, bytes that are not UTF-8) or would not be read as candidates (empty, a
+// leading ":") are left out; descriptions come with their control characters as escapes. Each
+// script quotes the candidates for its shell.
 struct Completions {
   std::vector<Candidate> candidates;
   int directive = 0;

@@ -47,6 +47,60 @@ __@FUNC@_words()
     done
 }
 
+# The word as the program reads it, into the variable named $2: without the quote it opens and
+# without the backslashes that escape its characters.
+__@FUNC@_unquote()
+{
+    local word="$1" plain="" in_double=""
+    case "$word" in
+        \'*) printf -v "$2" '%s' "${word:1}"; return ;;
+        \"*) in_double=1; word="${word:1}" ;;
+    esac
+    while [[ "$word" == *\\* ]]; do
+        plain+="${word%%\\*}"
+        word="${word#*\\}"
+        # Inside double quotes a backslash escapes only $ ` " and itself.
+        if [[ -n "$in_double" && "$word" != [\$\`\"\\]* ]]; then
+            plain+="\\"
+        else
+            plain+="${word:0:1}"
+            word="${word:1}"
+        fi
+    done
+    printf -v "$2" '%s' "$plain$word"
+}
+
+# A candidate written so that the shell reads it back unchanged, into the variable named $3: after
+# the quote that the word being completed opened ($2; the shell closes it when one candidate is
+# left), or with backslashes when it opened none. Candidates come from the platform: unquoted,
+# "$(...)" in one would run when the line runs.
+__@FUNC@_quote()
+{
+    local value="$1" quoted="" c i
+    case "$2" in
+        \'*)
+            quoted="'"
+            for (( i = 0; i < ${#value}; i++ )); do
+                c="${value:i:1}"
+                if [[ "$c" == "'" ]]; then quoted+="'\\''"; else quoted+="$c"; fi
+            done
+            ;;
+        \"*)
+            quoted='"'
+            for (( i = 0; i < ${#value}; i++ )); do
+                c="${value:i:1}"
+                case "$c" in
+                    [\$\`\"\\]) quoted+="\\$c" ;;
+                    !) quoted+="\"'!'\"" ;;  # history expansion reaches inside double quotes
+                    *) quoted+="$c" ;;
+                esac
+            done
+            ;;
+        *) printf -v quoted '%q' "$value" ;;
+    esac
+    printf -v "$3" '%s' "$quoted"
+}
+
 _@FUNC@_completions()
 {
     local -a __@FUNC@_args
@@ -59,17 +113,25 @@ _@FUNC@_completions()
         args+=("${__@FUNC@_args[i]}")
     done
     [[ "$cur" == "=" ]] && cur=""
+    local typed
+    __@FUNC@_unquote "$cur" typed
 
     local out
-    out=$("${COMP_WORDS[0]}" __complete "${args[@]}" "$cur" 2>/dev/null) || return 0
+    out=$("${COMP_WORDS[0]}" __complete "${args[@]}" "$typed" 2>/dev/null) || return 0
 
-    # bash replaces only the part of the word after its last ":" (when ":" breaks words).
+    # bash replaces only the part of the word after its last ":" (when ":" breaks words; a quoted
+    # or escaped ":" does not).
     local colon_prefix=""
-    if [[ "$cur" == *:* && "$COMP_WORDBREAKS" == *:* ]]; then
+    if [[ "$cur" != [\'\"]* && "$cur" == *:* && "$COMP_WORDBREAKS" == *:* ]]; then
         colon_prefix="${cur%"${cur##*:}"}"
+        if [[ "$colon_prefix" == *\\: ]]; then
+            colon_prefix=""
+        else
+            __@FUNC@_unquote "$colon_prefix" colon_prefix
+        fi
     fi
 
-    local line directive=0
+    local line candidate directive=0
     COMPREPLY=()
     while IFS= read -r line; do
         case "$line" in
@@ -77,10 +139,12 @@ _@FUNC@_completions()
             "") ;;
             *)
                 line="${line%%$'\t'*}"
-                COMPREPLY+=("${line#"$colon_prefix"}")
+                __@FUNC@_quote "${line#"$colon_prefix"}" "$cur" candidate
+                COMPREPLY+=("$candidate")
                 ;;
         esac
     done <<< "$out"
+    [[ "$directive" =~ ^[0-9]+$ ]] || directive=0
 
     if (( ${#COMPREPLY[@]} == 0 && (directive & 4) == 0 )); then
         # A value that names a file: let bash complete file names.
@@ -102,8 +166,10 @@ constexpr const char* kZsh = R"SCRIPT(#compdef @NAME@
 _@FUNC@() {
     local -a args candidates
     local out line value description directive=0
-    args=("${(@)words[2,CURRENT-1]}")
-    out="$(${words[1]} __complete "${args[@]}" "${words[CURRENT]}" 2>/dev/null)" || return 1
+    # The words as the program reads them (quotes and escapes removed); the word being completed
+    # up to the cursor.
+    args=("${(@Q)words[2,CURRENT-1]}")
+    out="$(${words[1]} __complete "${args[@]}" "${(Q)PREFIX}" 2>/dev/null)" || return 1
     for line in "${(@f)out}"; do
         if [[ "$line" == :* ]]; then
             directive="${line#:}"
@@ -120,7 +186,9 @@ _@FUNC@() {
             candidates+=("${value}")
         fi
     done
+    [[ "$directive" == <-> ]] || directive=0
     if (( ${#candidates} )); then
+        # Without -Q, compadd (under _describe) quotes each value as the line needs it.
         _describe -t values '@NAME@' candidates
     elif (( (directive & 4) == 0 )); then
         _files
@@ -142,13 +210,16 @@ constexpr const char* kFish = R"SCRIPT(# fish completion for @NAME@
 function __@FUNC@_complete
     set -l tokens (commandline -opc)
     set -l current (commandline -ct)
-    set -l out ($tokens[1] __complete $tokens[2..-1] "$current" 2>/dev/null)
+    # The word as the program reads it; fish quotes each candidate itself when it inserts one.
+    set -l typed (string unescape -- $current)
+    set -l out ($tokens[1] __complete $tokens[2..-1] "$typed" 2>/dev/null)
     or return
     set -l directive 0
     set -l found 0
     for line in $out
         if string match -q -- ':*' $line
             set directive (string sub -s 2 -- $line)
+            string match -qr -- '^[0-9]+$' $directive; or set directive 0
         else if test -n "$line"
             set found 1
             printf '%s\n' $line
@@ -179,7 +250,8 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
     if ($WordToComplete -ne '' -and $words.Count -gt 0 -and $words[-1] -eq $WordToComplete) {
         if ($words.Count -gt 1) { $words = @($words[0..($words.Count - 2)]) } else { $words = @() }
     }
-    $current = $WordToComplete
+    # The word as the program reads it: without the quote it opens.
+    $current = $WordToComplete -replace '^[''"\u2018\u2019\u201A\u201B\u201C\u201D\u201E]', ''
     if ($current -eq '' -and ($null -eq $PSNativeCommandArgumentPassing -or
                               $PSNativeCommandArgumentPassing -eq 'Legacy')) {
         # Older PowerShell drops an empty argument unless it is written as "".
@@ -190,13 +262,22 @@ Register-ArgumentCompleter -Native -CommandName '@NAME@' -ScriptBlock {
     $directive = 0
     $results = @()
     foreach ($line in $out) {
-        if ($line -like ':*') { $directive = [int]$line.Substring(1); continue }
+        if ($line -like ':*') {
+            if ($line -match '^:(\d+)$') { $directive = [int]$Matches[1] }
+            continue
+        }
         if ($line -eq '') { continue }
         $parts = $line -split "`t", 2
         $tip = $parts[0]
         if ($parts.Count -gt 1 -and $parts[1] -ne '') { $tip = $parts[1] }
+        # Candidates come from the platform: one with anything but plain characters is inserted
+        # in single quotes (each quote doubled), so that "$(...)" in it is never run.
+        $text = $parts[0]
+        if ($text -notmatch '^[\w.:/=+-][\w.:/=+@-]*$') {
+            $text = "'" + ($text -replace '[''\u2018\u2019\u201A\u201B]', '$&$&') + "'"
+        }
         $results += [System.Management.Automation.CompletionResult]::new(
-            $parts[0], $parts[0], 'ParameterValue', $tip)
+            $text, $parts[0], 'ParameterValue', $tip)
     }
     if ($results.Count -eq 0 -and ($directive -band 4) -eq 0) {
         return  # nothing the program knows of: PowerShell completes file names

@@ -10,6 +10,7 @@ namespace cli {
 using lumetra::Error;
 using lumetra::MaybeError;
 using lumetra::Result;
+using lumetra::util::EscapeControls;
 using lumetra::util::Quote;
 using lumetra::util::QuoteRune;
 
@@ -96,11 +97,11 @@ Result<Invocation> ParseCommandLine(const Command& command, const std::vector<st
     }
     if (arg[1] == '-') {
       std::string_view body = std::string_view(arg).substr(2);
-      if (body[0] == '-' || body[0] == '=') return Error("bad flag syntax: " + arg);
+      if (body[0] == '-' || body[0] == '=') return Error("bad flag syntax: " + EscapeControls(arg));
       std::size_t equals = body.find('=');
       std::string_view name = body.substr(0, equals);
       const Flag* flag = FindFlag(command, name);
-      if (flag == nullptr) return Error("unknown flag: --" + std::string(name));
+      if (flag == nullptr) return Error("unknown flag: --" + EscapeControls(name));
       std::string value;
       if (equals != std::string_view::npos) {
         value = std::string(body.substr(equals + 1));
@@ -121,7 +122,7 @@ Result<Invocation> ParseCommandLine(const Command& command, const std::vector<st
       const Flag* flag = FindShorthandFlag(command, letter);
       if (flag == nullptr) {
         return Error("unknown shorthand flag: " + QuoteRune(static_cast<unsigned char>(letter)) +
-                     " in -" + std::string(shorthands));
+                     " in -" + EscapeControls(shorthands));
       }
       std::string value;
       std::string_view rest = shorthands.substr(1);

@@ -65,7 +65,7 @@ void GetAccount(Context& ctx, const std::string& authId) {
     auto found = std::find_if(accounts.begin(), accounts.end(),
                               [&](const Configuration& a) { return a.auth_id == authId; });
     if (found == accounts.end()) {
-      ctx.out << "No configuration found with auth ID '" << authId << "'\n";
+      ctx.out << "No configuration found with auth ID '" << util::EscapeControls(authId) << "'\n";
       return;
     }
     chosen = &*found;
@@ -97,14 +97,14 @@ void SetAccount(Context& ctx, const std::string& authId) {
     }
   }
   if (!matched) {
-    ctx.out << "No configuration found with auth ID '" << authId << "'\n";
+    ctx.out << "No configuration found with auth ID '" << util::EscapeControls(authId) << "'\n";
     return;
   }
   if (MaybeError error = WriteAccounts(ctx.config_dir, accounts)) {
     ctx.out << "Error writing configuration file: " << error->message() << "\n";
     return;
   }
-  ctx.out << "Active configuration set to auth '" << authId << "' (realm: '"
+  ctx.out << "Active configuration set to auth '" << util::EscapeControls(authId) << "' (realm: '"
           << util::EscapeControls(realm) << "')\n";
 }
 
@@ -117,7 +117,8 @@ void SetRealm(Context& ctx, const std::string& realm) {
     return;
   }
   if (!active->available_realms || !Contains(*active->available_realms, realm)) {
-    ctx.out << "Realm '" << realm << "' is not available for the current account. "
+    ctx.out << "Realm '" << util::EscapeControls(realm)
+            << "' is not available for the current account. "
             << "Available realms: " << BracketedList(active->available_realms) << "\n";
     return;
   }
@@ -128,7 +129,7 @@ void SetRealm(Context& ctx, const std::string& realm) {
     ctx.out << "Error writing configuration file: " << error->message() << "\n";
     return;
   }
-  ctx.out << "Active configuration switched to realm '" << realm << "'\n";
+  ctx.out << "Active configuration switched to realm '" << util::EscapeControls(realm) << "'\n";
 }
 
 MaybeError UpdateContext(Context& ctx) {
@@ -165,7 +166,7 @@ void DeleteAccount(Context& ctx, const std::string& authId) {
   auto found = std::find_if(accounts.begin(), accounts.end(),
                             [&](const Configuration& a) { return a.auth_id == authId; });
   if (found == accounts.end()) {
-    ctx.out << "Auth ID '" << authId << "' not found in configuration\n";
+    ctx.out << "Auth ID '" << util::EscapeControls(authId) << "' not found in configuration\n";
     return;
   }
   const bool was_active = found->active;
@@ -175,7 +176,7 @@ void DeleteAccount(Context& ctx, const std::string& authId) {
     ctx.out << "Error writing configuration file: " << error->message() << "\n";
     return;
   }
-  ctx.out << "Configuration with auth ID '" << authId << "' deleted\n";
+  ctx.out << "Configuration with auth ID '" << util::EscapeControls(authId) << "' deleted\n";
 }
 
 void PrintActiveCredentials(Context& ctx, bool as_json) {

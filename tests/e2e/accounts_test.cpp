@@ -302,6 +302,57 @@ TEST_F(AccountsTest, RealmNamesWithControlCharactersShowAsEscapes) {
   }
 }
 
+// The auth ID or realm a command line names is echoed with its control characters and invalid
+// bytes as escapes, whether the account file knows it or not.
+TEST_F(AccountsTest, NamesFromTheCommandLineShowAsEscapes) {
+  home_.WriteAccounts(
+      R"([{"jwt":"a","email":"u@example.com","endpoint":"https://h","active":true,)"
+      R"("authId":"id\u001b[31m","availableRealms":["r\u001b[31m","ok"],"currentRealm":"ok"},)"
+      R"({"jwt":"b","email":"v@example.com","endpoint":"https://h","active":false,)"
+      R"("authId":"gone\u009b","availableRealms":[],"currentRealm":""}])");
+  const std::string not_available =
+      "' is not available for the current account. Available realms: [r\\x1b[31m ok]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  // In order: the refusals change nothing, then a switch, a change of account and a deletion.
+  const Case cases[] = {
+      {{"config", "use", "-r", "x\x1b[31m"}, "Realm 'x\\x1b[31m" + not_available},
+      {{"config", "use", "--realm", "x\xc2\x9b"}, "Realm 'x\\u009b" + not_available},
+      {{"config", "use", "-r", "x\xff"}, "Realm 'x\\xff" + not_available},
+      {{"config", "use", "-a", "x\x1b[31m"}, "No configuration found with auth ID 'x\\x1b[31m'\n"},
+      {{"config", "use", "-a", "x\xc2\x9b"}, "No configuration found with auth ID 'x\\u009b'\n"},
+      {{"config", "get", "-a", "x\xff"}, "No configuration found with auth ID 'x\\xff'\n"},
+      {{"config", "delete", "-a", "x\x1b[31m"},
+       "Auth ID 'x\\x1b[31m' not found in configuration\n"},
+      {{"config", "delete", "-a", "x\xc2\x9b"}, "Auth ID 'x\\u009b' not found in configuration\n"},
+      {{"config", "delete", "-a", "x\xff"}, "Auth ID 'x\\xff' not found in configuration\n"},
+      {{"config", "use", "-r", "r\x1b[31m"},
+       "Active configuration switched to realm 'r\\x1b[31m'\n"},
+      {{"config", "use", "-a", "id\x1b[31m"},
+       "Active configuration set to auth 'id\\x1b[31m' (realm: 'r\\x1b[31m')\n"},
+      {{"config", "delete", "-a", "gone\xc2\x9b"},
+       "Configuration with auth ID 'gone\\u009b' deleted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    RunResult result = Run(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// A flag name is a word of the command line too.
+TEST_F(AccountsTest, UnknownFlagShowsAsEscapes) {
+  home_.WriteAccounts("[]");
+  RunResult result = Run({"get", "deployment", "--\x1b[31mred"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "unknown flag: --\\x1b[31mred\n");
+  EXPECT_EQ(result.err.rfind("Error: unknown flag: --\\x1b[31mred\nUsage:\n", 0), 0u) << result.err;
+}
+
 TEST_F(AccountsTest, Base64ToleranceAndDataKeyCase) {
   home_.Prepare();
   // A line break inside the secret key is skipped; the wrapper key may be in any letter case.

@@ -233,6 +233,40 @@ TEST_F(BashCompletion, ValuesHoldingAColon) {
   EXPECT_EQ(Complete({"config", "use", "-a", "team", ":", "ops", "--re"}), Values{"--realm"});
 }
 
+// Realm names come from the platform: each is offered as one word that the shell reads back as
+// it is, quoted for where the word stands (no quote yet, or after the quote the user opened).
+// A name the shell could not read back (control characters) is not offered at all.
+TEST_F(BashCompletion, ValuesAreQuotedForTheShellThatReadsThemBack) {
+  home_.WriteAccounts(R"json([
+ {"jwt": "j", "apikey": "k", "email": "a@example.com", "timestamp": 1,
+  "endpoint": "https://127.0.0.1:1", "active": true, "authId": "it's me",
+  "availableRealms": ["x$(id>/tmp/pwned)", "a b", "it's", "hi!`x`", "esc\u001b[31m",
+                      "c1\u009bm", "two\nlines", "plain"],
+  "currentRealm": "plain"}
+])json");
+  const std::vector<std::pair<std::string, Values>> cases = {
+      {"x", {"x\\$\\(id\\>/tmp/pwned\\)"}},
+      {"", {"x\\$\\(id\\>/tmp/pwned\\)", "a\\ b", "it\\'s", "hi\\!\\`x\\`", "plain"}},
+      {"e", {}},
+      {"c", {}},
+      {"t", {}},
+      // What was typed with backslashes is read as the shell reads it.
+      {"x\\$\\(", {"x\\$\\(id\\>/tmp/pwned\\)"}},
+      {"a\\ ", {"a\\ b"}},
+      // After an opening quote (the shell closes it when one value is left).
+      {"'x", {"'x$(id>/tmp/pwned)"}},
+      {"'it", {"'it'\\''s"}},
+      {"\"x", {"\"x\\$(id>/tmp/pwned)"}},
+      {"\"h", {"\"hi\"'!'\"\\`x\\`"}},
+      {"\"a b", {"\"a b"}},
+  };
+  for (const auto& [typed, values] : cases) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(Complete({"config", "use", "-r", typed}), values);
+  }
+  EXPECT_EQ(Complete({"config", "use", "-a", "i"}), Values{"it\\'s\\ me"});
+}
+
 TEST_F(BashCompletion, EntryPointLetsTheShellOfferFilesOnlyForUnknownTextValues) {
   // No configuration directory: the entry point runs no hook, so it neither warns nor writes.
   RunResult file = home_.Run({"__complete", "config", "set", "--file", ""});

@@ -174,6 +174,32 @@ TEST(CliParser, ErrorMessages) {
   }
 }
 
+// A word of the command line is echoed with its control characters and invalid bytes as the
+// visible escapes of %q, never raw to the terminal.
+TEST(CliParser, ErrorMessagesEscapeWhatTheWordHolds) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--\x1b[31mred"}, "unknown flag: --\\x1b[31mred"},
+      {{"--\xc2\x9b"
+        "31mred=1"},
+       "unknown flag: --\\u009b31mred"},
+      {{"--r\xff"
+        "d"},
+       "unknown flag: --r\\xffd"},
+      {{"---\x1b[31m"}, "bad flag syntax: ---\\x1b[31m"},
+      {{"--=\xc2\x9b"}, "bad flag syntax: --=\\u009b"},
+      {{"-x\x1b[31m"}, "unknown shorthand flag: 'x' in -x\\x1b[31m"},
+      {{"-\x1b[31m"}, "unknown shorthand flag: '\\x1b' in -\\x1b[31m"},
+      {{"-a\xff"}, "unknown shorthand flag: '\xc3\xbf' in -\\xff"},
+      {{"-ax\xc2\x9b"}, "unknown shorthand flag: 'x' in -x\\u009b"},
+  };
+  for (const auto& [args, message] : cases) {
+    Tree tree;
+    auto words = cli::ParseCommandLine(*tree.child, args);
+    ASSERT_FALSE(words.ok()) << ::testing::PrintToString(args);
+    EXPECT_EQ(words.error().message(), message);
+  }
+}
+
 // The values of a line belong to that line: the declaration keeps its defaults, so lines parsed
 // one after the other against the same command never see each other's values.
 TEST(CliParser, EachLineKeepsItsOwnValues) {
