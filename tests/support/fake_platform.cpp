@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -106,7 +107,21 @@ struct FakePlatform::Impl {
       stopping_changed.wait_for(lock, response.delay, [this] { return stopping; });
     }
     res.status = response.status;
-    res.set_content(response.body, response.content_type.c_str());
+    for (const auto& [name, value] : response.headers) res.set_header(name, value);
+    if (!response.chunked) {
+      res.set_content(response.body, response.content_type.c_str());
+      return;
+    }
+    res.set_chunked_content_provider(
+        response.content_type,
+        [body = std::move(response.body)](size_t offset, httplib::DataSink& sink) {
+          constexpr size_t kChunk = 64 * 1024;
+          if (offset >= body.size()) {
+            sink.done();
+            return true;
+          }
+          return sink.write(body.data() + offset, std::min(kChunk, body.size() - offset));
+        });
   }
 };
 
