@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/curl_library.h"
@@ -47,25 +49,29 @@ bool HoldsNul(std::string_view text) {
   return text.find('\0') != std::string_view::npos;
 }
 
-// "scheme://host:port" of a URL, lower-cased, without user information, with the scheme's
-// default port filled in: two URLs with the same origin share one connection.
-std::string OriginOf(std::string_view url) {
-  std::size_t scheme_end = url.find("://");
-  if (scheme_end == std::string_view::npos) return std::string(url);
-  std::string scheme = util::ToLower(url.substr(0, scheme_end));
-  std::string_view authority = url.substr(scheme_end + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-    authority.remove_prefix(at + 1);
+// Scheme, host and port of a URL, the port filled in from the scheme when the URL gives none.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+  bool operator==(const Origin&) const = default;
+
+  // "scheme://host", with ":port" unless it is the scheme's own.
+  std::string Text() const {
+    bool own_port = (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
+    return scheme + "://" + host + (own_port ? "" : ":" + port);
   }
-  std::string origin = scheme + "://" + util::ToLower(authority);
-  std::size_t colon = authority.rfind(':');
-  std::size_t bracket = authority.rfind(']');
-  bool has_port =
-      colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
-  if (!has_port) origin += scheme == "https" ? ":443" : ":80";
-  return origin;
+};
+
+// "256 MiB", "64 KiB", "1000 bytes".
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024, kMiB = kKiB * 1024;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
 }
+
+constexpr int kMaxRedirects = 10;
 
 // Owns the header list of one request.
 class HeaderList {
@@ -90,9 +96,12 @@ class HeaderList {
 
 // One request on one easy handle: the buffers curl writes into, alive until the handle lets go.
 struct Transfer {
-  explicit Transfer(const CurlApi& api) : headers(api) {}
+  Transfer(const CurlApi& api, std::uint64_t max_body) : headers(api), max_body(max_body) {}
   HeaderList headers;
   HttpResponse response;
+  std::uint64_t max_body;               // the largest body kept; a larger one stops the transfer
+  bool too_large = false;               // stopped for that
+  std::optional<std::string> redirect;  // where a redirect points, once the transfer has ended
   char error_text[CURL_ERROR_SIZE] = {};
   bool configured = false;  // the handle's options point into this transfer
   bool added = false;       // the handle is in its multi handle
@@ -101,25 +110,30 @@ struct Transfer {
   CURLcode code = CURLE_OK;
 };
 
-constexpr std::uint64_t kMaxReserved = std::uint64_t{1} << 30;
-
-// The body is sized once from Content-Length when the answer gives one (up to a sane bound),
-// instead of growing (and copying) as the pieces arrive.
+// The body is sized once from Content-Length when the answer gives one (within the limit),
+// instead of growing (and copying) as the pieces arrive. A piece that would take the body past
+// the limit is refused: curl then ends the transfer with CURLE_WRITE_ERROR.
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
   Transfer& transfer = *static_cast<Transfer*>(target);
   std::string& body = transfer.response.body;
+  const size_t length = size * count;
+  if (length > transfer.max_body - body.size()) {
+    transfer.too_large = true;
+    return 0;
+  }
   if (!transfer.body_sized) {
     transfer.body_sized = true;
     for (const auto& [name, value] : transfer.response.headers) {
       if (util::ToLower(name) != "content-length") continue;
-      if (auto length = util::ParseLeadingInt(value);
-          length && *length > 0 && static_cast<std::uint64_t>(*length) <= kMaxReserved) {
-        body.reserve(static_cast<std::size_t>(*length));
+      if (auto announced = util::ParseLeadingInt(value);
+          announced && *announced > 0 &&
+          static_cast<std::uint64_t>(*announced) <= transfer.max_body) {
+        body.reserve(static_cast<std::size_t>(*announced));
       }
     }
   }
-  body.append(data, size * count);
-  return size * count;
+  body.append(data, length);
+  return length;
 }
 
 // An easy handle in a multi handle of its own, so that one transfer can be driven to its end
@@ -129,8 +143,31 @@ struct Lane {
   CURLM* multi = nullptr;
 };
 
+// A request as one hop of a redirect sends it: after a 301, 302 or 303 without its body, and a
+// POST as a GET, as curl does by default (other methods keep their name).
+struct Hop {
+  HttpRequest request;
+  bool without_body = false;
+};
+
+Hop NextHop(Hop hop, long status, std::string location) {
+  if (status == 301 || status == 302 || status == 303) {
+    if (hop.request.method == "POST") hop.request.method = "GET";
+    hop.request.body.clear();
+    hop.without_body = true;
+  }
+  hop.request.url = std::move(location);
+  return hop;
+}
+
+std::optional<Clock::time_point> DeadlineOf(const HttpRequest& request, Clock::time_point started) {
+  if (!request.timeout) return std::nullopt;
+  return started + *request.timeout;
+}
+
 class CurlTransport : public HttpTransport {
  public:
+  explicit CurlTransport(std::uint64_t max_answer_bytes) : max_answer_bytes_(max_answer_bytes) {}
   ~CurlTransport() override {
     if (api_ == nullptr) return;
     for (Lane* lane : {&main_, &gate_}) {
@@ -143,11 +180,10 @@ class CurlTransport : public HttpTransport {
   Result<HttpResponse> Send(const HttpRequest& request) override {
     if (MaybeError unsafe = CheckHeaders(request)) return *unsafe;
     if (MaybeError failed = Open()) return *failed;
-    Transfer transfer(*api_);
-    Releaser release{this, {{&main_, &transfer}}};
-    if (MaybeError failed = Start(main_, request, transfer, nullptr)) return *failed;
-    while (!Pump(main_, transfer)) Wait(main_, nullptr);
-    return Finish(main_, request, transfer);
+    const std::optional<Clock::time_point> deadline = DeadlineOf(request, Clock::now());
+    Transfer transfer(*api_, max_answer_bytes_);
+    Result<HttpResponse> answer = Exchange(main_, request, transfer);
+    return Follow(main_, request, std::move(answer), std::move(transfer.redirect), deadline);
   }
 
   // The gated request's connection (TCP and TLS) is opened while the gate is in flight; its
@@ -156,11 +192,11 @@ class CurlTransport : public HttpTransport {
   // gate's own origin go one after the other over one connection, as without a gate.
   std::optional<Result<HttpResponse>> SendGated(const HttpRequest& gate, const Gate& allows,
                                                 const HttpRequest& request) override {
-    if (OriginOf(gate.url) == OriginOf(request.url) || CheckHeaders(gate) ||
-        CheckHeaders(request) || Open()) {
+    if (CheckHeaders(gate) || CheckHeaders(request) || Open() ||
+        OriginOf(gate.url) == OriginOf(request.url)) {
       return HttpTransport::SendGated(gate, allows, request);
     }
-    Transfer gate_transfer(*api_), transfer(*api_);
+    Transfer gate_transfer(*api_, max_answer_bytes_), transfer(*api_, max_answer_bytes_);
     Releaser release{this, {{&gate_, &gate_transfer}, {&main_, &transfer}}};
     if (Start(gate_, gate, gate_transfer, nullptr)) {
       release.Now();
@@ -180,7 +216,8 @@ class CurlTransport : public HttpTransport {
     if (state.failure) std::rethrow_exception(state.failure);
     if (!state.allowed) return std::nullopt;  // an unsent request is dropped with its handle
     if (not_started) return *not_started;
-    return Finish(main_, request, transfer);
+    Result<HttpResponse> answer = Finish(main_, request, transfer);
+    return Follow(main_, request, std::move(answer), std::move(transfer.redirect), state.deadline);
   }
 
  private:
@@ -228,6 +265,8 @@ class CurlTransport : public HttpTransport {
     Transfer& gate = *state.gate_transfer;
     while (!Pump(gate_, gate)) Wait(gate_, nullptr);
     Result<HttpResponse> answer = Finish(gate_, *state.gate, gate);
+    answer = Follow(gate_, *state.gate, std::move(answer), std::move(gate.redirect),
+                    DeadlineOf(*state.gate, state.started));
     state.decided = true;
     state.allowed = (*state.allows)(answer);
     if (state.allowed && state.limit) {
@@ -237,6 +276,75 @@ class CurlTransport : public HttpTransport {
                         std::max(1L, static_cast<long>((waited + *state.limit).count())));
       state.deadline = now + *state.limit;
     }
+  }
+
+  // One exchange on the lane, driven to its end; `transfer.redirect` tells where a redirect
+  // points.
+  Result<HttpResponse> Exchange(Lane& lane, const HttpRequest& request, Transfer& transfer,
+                                bool without_body = false) {
+    Releaser release{this, {{&lane, &transfer}}};
+    if (MaybeError failed = Start(lane, request, transfer, nullptr, without_body)) return *failed;
+    while (!Pump(lane, transfer)) Wait(lane, nullptr);
+    return Finish(lane, request, transfer);
+  }
+
+  // Follows the redirects that end the exchange of `request`, each one a new exchange on the
+  // lane (over the same connection), at most kMaxRedirects and within the request's time limit.
+  // Only within the request's origin: a redirect to another scheme, host or port would hand the
+  // request's credentials and body to whoever the answer names (or send them in clear), so it
+  // stops the request before anything is sent there.
+  Result<HttpResponse> Follow(Lane& lane, const HttpRequest& request, Result<HttpResponse> answer,
+                              std::optional<std::string> location,
+                              std::optional<Clock::time_point> deadline) {
+    if (!answer || !location) return answer;
+    const std::optional<Origin> origin = OriginOf(request.url);
+    Hop hop{request};
+    for (int followed = 0; answer && location; ++followed) {
+      if (followed == kMaxRedirects) {
+        const std::string text =
+            "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
+        return Failure(lane.easy, request, CURLE_TOO_MANY_REDIRECTS, text.c_str());
+      }
+      if (!origin || OriginOf(*location) != origin) {
+        return Error("refusing to follow a redirect to " +
+                     util::EscapeControls(util::RedactPassword(*location)) + ": it leaves " +
+                     (origin ? origin->Text() : util::RedactPassword(request.url)));
+      }
+      hop = NextHop(std::move(hop), answer->status, std::move(*location));
+      if (deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+        hop.request.timeout = std::max(left, std::chrono::milliseconds(1));
+      }
+      Transfer transfer(*api_, max_answer_bytes_);
+      answer = Exchange(lane, hop.request, transfer, hop.without_body);
+      location = std::move(transfer.redirect);
+    }
+    return answer;
+  }
+
+  // Scheme, host and port of a URL as curl reads it; nothing when curl cannot read it.
+  std::optional<Origin> OriginOf(const std::string& url) const {
+    CURLU* parsed = api_->url();
+    if (parsed == nullptr) return std::nullopt;
+    Origin origin;
+    const bool read =
+        api_->url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        UrlPart(parsed, CURLUPART_SCHEME, 0, origin.scheme) &&
+        UrlPart(parsed, CURLUPART_HOST, 0, origin.host) &&
+        UrlPart(parsed, CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
+    api_->url_cleanup(parsed);
+    if (!read) return std::nullopt;
+    origin.scheme = util::ToLower(origin.scheme);
+    origin.host = util::ToLower(origin.host);
+    return origin;
+  }
+
+  bool UrlPart(CURLU* url, CURLUPart part, unsigned flags, std::string& out) const {
+    char* text = nullptr;
+    if (api_->url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return false;
+    out = text;
+    api_->free(text);
+    return true;
   }
 
   MaybeError Open() {
@@ -299,7 +407,8 @@ class CurlTransport : public HttpTransport {
 
   // Sets up the request on the lane's handle and hands it to the lane's multi handle. A gated
   // request gets the pre-request callback and no time limit until it is allowed.
-  MaybeError Start(Lane& lane, const HttpRequest& request, Transfer& transfer, GateState* gated) {
+  MaybeError Start(Lane& lane, const HttpRequest& request, Transfer& transfer, GateState* gated,
+                   bool without_body = false) {
     const CurlApi& api = *api_;
     CURL* handle = lane.easy;
     if (!BuildHeaders(request, transfer.headers)) {
@@ -312,9 +421,10 @@ class CurlTransport : public HttpTransport {
     api.easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.error_text);
     api.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     api.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    api.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    api.easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed by Follow, not by curl (which would follow them anywhere).
+    api.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    // An answer that announces a larger body stops at once; others stop in AppendBody.
+    api.easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.max_body));
     api.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     api.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
@@ -336,7 +446,7 @@ class CurlTransport : public HttpTransport {
     api.easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     api.easy_setopt(handle, CURLOPT_HEADERFUNCTION, &AppendHeader);
     api.easy_setopt(handle, CURLOPT_HEADERDATA, &transfer.response.headers);
-    SetMethodAndBody(handle, request);
+    SetMethodAndBody(handle, request, without_body);
     if (api.multi_add_handle(lane.multi, handle) != CURLM_OK) {
       return Error("cannot send the request: libcurl failed to start");
     }
@@ -344,15 +454,18 @@ class CurlTransport : public HttpTransport {
     return std::nullopt;
   }
 
-  void SetMethodAndBody(CURL* handle, const HttpRequest& request) {
+  // `without_body`: a hop after a 301, 302 or 303 (see NextHop), sent with its method's name
+  // and no body at all, as curl sends it.
+  void SetMethodAndBody(CURL* handle, const HttpRequest& request, bool without_body) {
     const CurlApi& api = *api_;
     const std::string& method = request.method;
-    if (method == "GET" && request.body.empty()) {
-      api.easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-      return;
-    }
     if (method == "HEAD") {
       api.easy_setopt(handle, CURLOPT_NOBODY, 1L);
+      return;
+    }
+    if (without_body || (method == "GET" && request.body.empty())) {
+      api.easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+      if (method != "GET") api.easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
       return;
     }
     bool sends_body =
@@ -415,10 +528,17 @@ class CurlTransport : public HttpTransport {
 
   Result<HttpResponse> Finish(Lane& lane, const HttpRequest& request, Transfer& transfer) {
     Result<HttpResponse> result = HttpResponse{};
-    if (transfer.code != CURLE_OK) {
+    if (transfer.too_large || transfer.code == CURLE_FILESIZE_EXCEEDED) {
+      result = Error("the platform's answer is larger than " + SizeText(transfer.max_body));
+    } else if (transfer.code != CURLE_OK) {
       result = Failure(lane.easy, request, transfer.code, transfer.error_text);
     } else {
       api_->easy_getinfo(lane.easy, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+      char* location = nullptr;
+      if (api_->easy_getinfo(lane.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+          location != nullptr) {
+        transfer.redirect = location;
+      }
       result = std::move(transfer.response);
     }
     Release(lane, transfer);
@@ -456,6 +576,7 @@ class CurlTransport : public HttpTransport {
         kind);
   }
 
+  const std::uint64_t max_answer_bytes_;
   const CurlApi* api_ = nullptr;
   CURLSH* share_ = nullptr;
   Lane main_;  // every request but a gate
@@ -464,13 +585,14 @@ class CurlTransport : public HttpTransport {
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> NewCurlTransport() {
-  return std::make_unique<CurlTransport>();
+std::unique_ptr<HttpTransport> NewCurlTransport(std::uint64_t max_answer_bytes) {
+  return std::make_unique<CurlTransport>(max_answer_bytes);
 }
 
 std::unique_ptr<HttpTransport> NewRunTransport(std::ostream& err) {
-  if (DebugApiLog()) return WithDebugLog(NewCurlTransport(), err);
-  return NewCurlTransport();
+  auto transport = NewCurlTransport(TestMaxAnswerBytes().value_or(kMaxAnswerBytes));
+  if (DebugApiLog()) return WithDebugLog(std::move(transport), err);
+  return transport;
 }
 
 }  // namespace lumetra::platform

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "util/strings.h"
+
 namespace lumetra::platform {
 namespace {
 
@@ -34,6 +36,17 @@ std::chrono::milliseconds DeploymentPollInterval() {
 
 bool DebugApiLog() {
   return Setting("LUMETRACTL_DEBUG") == std::optional<std::string>("api");
+}
+
+std::optional<std::uint64_t> TestMaxAnswerBytes() {
+#ifdef LUMETRACTL_TEST_HOOKS
+  if (auto text = Setting("LUMETRACTL_TEST_MAX_ANSWER_BYTES")) {
+    if (auto bytes = util::ParseLeadingInt(*text); bytes && *bytes > 0) {
+      return static_cast<std::uint64_t>(*bytes);
+    }
+  }
+#endif
+  return std::nullopt;
 }
 
 std::string CurlLibraryName() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "util/time_limits.h"
@@ -24,6 +26,10 @@ std::chrono::milliseconds DeploymentPollInterval();
 
 // True when LUMETRACTL_DEBUG is "api": every HTTP exchange is described on standard error.
 bool DebugApiLog();
+
+// A lower limit on the size of an answer (see kMaxAnswerBytes in curl_transport.h), given by
+// LUMETRACTL_TEST_MAX_ANSWER_BYTES; only test builds honour it.
+std::optional<std::uint64_t> TestMaxAnswerBytes();
 
 // The file name passed to dlopen for libcurl. Test builds may replace it with
 // LUMETRACTL_TEST_CURL_LIBRARY to show what a missing library looks like.

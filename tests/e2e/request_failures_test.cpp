@@ -83,4 +83,16 @@ TEST_F(RequestFailuresTest, EachFamilyPrintsTheMessageAndEndsWithItsStatus) {
   }
 }
 
+// An answer past the size limit (lowered for the test) stops the request with one line, as a
+// failed transport does; it comes in chunks, so no length announces it.
+TEST_F(RequestFailuresTest, AnswerLargerThanTheLimitStopsTheRequest) {
+  platform_.On(
+      "GET", "/design/realms/realm-a",
+      FakeResponse{200, std::string(1 << 20, ' ') + "{}", "application/json", {}, {}, true});
+  RunResult result = Run({"get", "realm"}, {{"LUMETRACTL_TEST_MAX_ANSWER_BYTES", "65536"}});
+  EXPECT_EQ(result.out, "the platform's answer is larger than 64 KiB\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 }  // namespace

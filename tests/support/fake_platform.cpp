@@ -107,6 +107,7 @@ struct FakePlatform::Impl {
       stopping_changed.wait_for(lock, response.delay, [this] { return stopping; });
     }
     res.status = response.status;
+    for (const auto& [name, value] : response.headers) res.set_header(name, value);
     if (!response.chunked) {
       res.set_content(response.body, response.content_type.c_str());
       return;

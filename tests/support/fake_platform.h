@@ -25,7 +25,8 @@ struct FakeResponse {
   std::string body;
   std::string content_type = "application/json";
   std::chrono::milliseconds delay{0};  // wait before answering (stalling routes)
-  bool chunked = false;                // sent in chunks, without Content-Length
+  std::vector<std::pair<std::string, std::string>> headers = {};  // more headers (Location...)
+  bool chunked = false;  // the body goes in chunks of 64 KiB, without Content-Length
 };
 
 // A real HTTP (or HTTPS) server on 127.0.0.1 with scripted routes. It records every request in

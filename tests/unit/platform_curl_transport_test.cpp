@@ -60,8 +60,8 @@ std::string ClosedPortUrl() {
 
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
 
-std::string RedirectTo(const std::string& location) {
-  return "HTTP/1.1 302 Found\r\nLocation: " + location +
+std::string RedirectTo(const std::string& location, int status = 302) {
+  return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + location +
          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
@@ -113,6 +113,121 @@ TEST(CurlTransportTest, FollowsUpToTenRedirects) {
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().kind(), ErrorKind::kPlain);
   EXPECT_EQ(server.heads().size(), 11u);
+}
+
+// What each request becomes on the next hop of a redirect within its origin, as curl does by
+// default: on 301, 302 and 303 the body is dropped and a POST turns into a GET (other methods
+// keep their name); on 307 and 308 the request goes again as it was.
+TEST(CurlTransportRedirectTest, RedirectWithinTheOriginKeepsCurlsMethodRules) {
+  struct Case {
+    const char* method;
+    int status;
+    const char* next_method;
+    bool next_has_body;
+  } cases[] = {
+      {"POST", 301, "GET", false}, {"POST", 302, "GET", false},    {"POST", 303, "GET", false},
+      {"POST", 307, "POST", true}, {"POST", 308, "POST", true},    {"PUT", 302, "PUT", false},
+      {"PUT", 307, "PUT", true},   {"PATCH", 303, "PATCH", false}, {"DELETE", 301, "DELETE", false},
+      {"GET", 303, "GET", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+    RawServer server({RedirectTo("/to", c.status), kOk});
+    HttpRequest request = Get(server.origin() + "/from");
+    request.method = c.method;
+    request.body = c.method == std::string("GET") || c.method == std::string("DELETE") ? "" : "{}";
+    request.headers = {{"apikey", "key-1"}};
+    Result<HttpResponse> response = NewCurlTransport()->Send(request);
+    ASSERT_TRUE(response) << response.error().message();
+    EXPECT_EQ(response->status, 200);
+    ASSERT_EQ(server.heads().size(), 2u);
+    const std::string next = server.heads()[1];
+    EXPECT_EQ(next.rfind(std::string(c.next_method) + " /to HTTP/1.1\r\n", 0), 0u) << next;
+    EXPECT_EQ(next.find("\r\nContent-Length: 2\r\n") != std::string::npos, c.next_has_body) << next;
+    EXPECT_NE(next.find("\r\napikey: key-1\r\n"), std::string::npos) << next;
+  }
+}
+
+// A redirect to another port, another scheme or a place that cannot be read stops the request:
+// nothing of it (headers, body) reaches the other end.
+TEST(CurlTransportRedirectTest, RedirectLeavingTheOriginIsRefusedBeforeAnythingIsSent) {
+  FakePlatform platform, other;
+  std::unique_ptr<FakePlatform> secure = FakePlatform::Https();
+  setenv("SSL_CERT_FILE", secure->cert_file().c_str(), 1);
+  const std::string plain_port = platform.url().substr(platform.url().rfind(':'));
+  const std::string secure_port = secure->url().substr(secure->url().rfind(':'));
+  struct Case {
+    FakePlatform* from;
+    const char* method;
+    int status;
+    std::string location;
+    std::string shown;  // the location as the message shows it
+  } cases[] = {
+      {&platform, "GET", 302, other.url() + "/x", other.url() + "/x"},
+      {&platform, "POST", 307, other.url() + "/x?a=1", other.url() + "/x?a=1"},
+      {&platform, "PUT", 308, other.url() + "/x", other.url() + "/x"},
+      {&platform, "GET", 301, "https://127.0.0.1" + plain_port + "/x",
+       "https://127.0.0.1" + plain_port + "/x"},
+      {secure.get(), "GET", 302, "http://127.0.0.1" + secure_port + "/x",
+       "http://127.0.0.1" + secure_port + "/x"},
+      {secure.get(), "POST", 307, other.url() + "/x", other.url() + "/x"},
+      {&platform, "GET", 302, other.url() + "/a\x1b[31mb", other.url() + "/a\\x1b[31mb"},
+      {&platform, "GET", 302, "ftp://127.0.0.1" + plain_port + "/x",
+       "ftp://127.0.0.1" + plain_port + "/x"},
+  };
+  auto transport = NewCurlTransport();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + c.location);
+    std::size_t received = c.from->requests().size();
+    c.from->On(c.method, "/from",
+               FakeResponse{c.status, "", "text/plain", {}, {{"Location", c.location}}});
+    HttpRequest request = Get(c.from->url() + "/from");
+    request.method = c.method;
+    request.body = c.method == std::string("GET") ? "" : R"({"password":"SECRET"})";
+    request.headers = {{"apikey", "key-1"}, {"Authorization", "jwt-1"}};
+    Result<HttpResponse> response = transport->Send(request);
+    if (response) {
+      ADD_FAILURE() << "followed to an answer " << response->status;
+      continue;
+    }
+    EXPECT_EQ(response.error().message(),
+              "refusing to follow a redirect to " + c.shown + ": it leaves " + c.from->url());
+    EXPECT_EQ(c.from->requests().size(), received + 1);
+  }
+  unsetenv("SSL_CERT_FILE");
+  EXPECT_TRUE(other.requests().empty());
+}
+
+// An answer past the transport's limit stops the request, whether it announces its length or
+// comes in chunks; one that fills the limit to its last byte goes through.
+TEST(CurlTransportTest, AnswerLargerThanTheLimitStopsTheRequest) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  FakePlatform platform;
+  auto transport = NewCurlTransport(kLimit);
+  struct Case {
+    std::size_t size;
+    bool chunked;
+    bool accepted;
+  } cases[] = {
+      {16 * kLimit, true, false}, {16 * kLimit, false, false}, {kLimit + 1, true, false},
+      {kLimit + 1, false, false}, {kLimit, true, true},        {kLimit, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + (c.chunked ? " in chunks" : " with its length"));
+    platform.On("GET", "/big",
+                FakeResponse{200, std::string(c.size, 'x'), "text/plain", {}, {}, c.chunked});
+    Result<HttpResponse> response = transport->Send(Get(platform.url() + "/big"));
+    if (c.accepted) {
+      ASSERT_TRUE(response) << response.error().message();
+      EXPECT_EQ(response->body.size(), c.size);
+    } else {
+      if (response) {
+        ADD_FAILURE() << "accepted " << response->body.size() << " bytes";
+        continue;
+      }
+      EXPECT_EQ(response.error().message(), "the platform's answer is larger than 64 KiB");
+    }
+  }
 }
 
 TEST(CurlTransportTest, RefusesLineBreaksAndNulsInHeadersWithoutSending) {
@@ -286,7 +401,8 @@ TEST(CurlTransportGatedTest, RefusedGateSendsNoByteOfTheRequest) {
 }
 
 TEST(CurlTransportGatedTest, GateFailuresReachTheCallerAndTheRequestFailsOnItsOwn) {
-  FakePlatform request_host;
+  // The servers outlive the transport: it closes its connections before they stop.
+  FakePlatform request_host, gate_host;
   request_host.On("GET", "/r", FakeResponse{200, "ok"});
   auto transport = NewCurlTransport();
   // An unreachable gate: its failure is what `allows` decides on.
@@ -303,7 +419,6 @@ TEST(CurlTransportGatedTest, GateFailuresReachTheCallerAndTheRequestFailsOnItsOw
   EXPECT_EQ((*response)->body, "ok");
 
   // An unreachable request: its own failure, once the gate has been heard.
-  FakePlatform gate_host;
   gate_host.On("GET", "/gate", FakeResponse{200, "{}"});
   int asked = 0;
   response = transport->SendGated(
@@ -344,6 +459,60 @@ TEST(CurlTransportGatedTest, TimeLimitOfTheRequestCountsFromTheMomentItIsAllowed
   ASSERT_FALSE(*response);
   EXPECT_EQ(response->error().kind(), ErrorKind::kTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// The gate and the gated request each follow redirects within their own origin only; a redirect
+// elsewhere fails the one it ends (the gate's failure is what `allows` decides on).
+TEST(CurlTransportGatedTest, GateAndRequestFollowRedirectsOnlyWithinTheirOrigins) {
+  FakePlatform gate_host, request_host, other;
+  auto redirect = [](int status, const std::string& location) {
+    return FakeResponse{status, "", "text/plain", {}, {{"Location", location}}};
+  };
+  gate_host.On("GET", "/gate", redirect(302, "/gate-moved"));
+  gate_host.On("GET", "/gate-moved", FakeResponse{200, "open"});
+  gate_host.On("GET", "/gate-away", redirect(302, other.url() + "/gate"));
+  request_host.On("POST", "/r", redirect(307, "/r-moved"));
+  request_host.On("POST", "/r-moved", FakeResponse{201, "made"});
+  request_host.On("POST", "/r-away", redirect(307, other.url() + "/r"));
+  struct Case {
+    const char* gate_path;
+    const char* request_path;
+    std::string gate_answer;  // the body `allows` is told, or the failure's message
+    std::string answer;       // likewise for the request
+  } cases[] = {
+      {"/gate", "/r", "open", "made"},
+      {"/gate", "/r-away", "open",
+       "refusing to follow a redirect to " + other.url() + "/r: it leaves " + request_host.url()},
+      {"/gate-away", "/r",
+       "refusing to follow a redirect to " + other.url() + "/gate: it leaves " + gate_host.url(),
+       "made"},
+  };
+  auto transport = NewCurlTransport();
+  auto text = [](const Result<HttpResponse>& answer) {
+    return answer ? answer->body : answer.error().message();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.gate_path) + " " + c.request_path);
+    HttpRequest post = Get(request_host.url() + c.request_path);
+    post.method = "POST";
+    post.body = R"({"password":"SECRET"})";
+    post.headers = {{"apikey", "key-1"}};
+    HttpRequest gate = Get(gate_host.url() + c.gate_path);
+    gate.headers = {{"apikey", "check-key"}};
+    std::string told;
+    std::optional<Result<HttpResponse>> response = transport->SendGated(
+        gate,
+        [&](const Result<HttpResponse>& answer) {
+          told = text(answer);
+          return true;
+        },
+        post);
+    EXPECT_EQ(told, c.gate_answer);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(text(*response), c.answer);
+  }
+  EXPECT_TRUE(other.requests().empty());
+  EXPECT_EQ(request_host.requests().back().body, R"({"password":"SECRET"})");
 }
 
 TEST(CurlTransportGatedTest, GateAndRequestOnOneHostShareOneConnection) {
