@@ -21,6 +21,7 @@
 #include "sim/seed.h"
 #include "sim/state.h"
 #include "sim/tls_cert.h"
+#include "util/files.h"
 
 namespace lumetra::sim {
 namespace {
@@ -54,7 +55,7 @@ std::string BindProblem(int port) {
 int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // Realms: from the state file when it exists, else freshly seeded.
   std::vector<Realm> realms;
-  if (!options.state_file.empty() && access(options.state_file.c_str(), F_OK) == 0) {
+  if (!options.state_file.empty() && !util::IsMissing(options.state_file)) {
     std::string error;
     std::optional<std::vector<Realm>> loaded = LoadRealms(options.state_file, error);
     if (!loaded) {
