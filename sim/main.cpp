@@ -1,18 +1,20 @@
 // lumetractl-sim: a local stand-in for the Lumetra Platform.
-#include <sys/stat.h>
-
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/account_file.h"
 #include "sim/logins.h"
 #include "sim/seed.h"
 #include "sim/server.h"
+#include "util/files.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ constexpr const char* kUsage =
     "  --port N       the port (default 8787; 0 picks a free one)\n"
     "  --tls          HTTPS with a certificate made at start; its path is printed for\n"
     "                 SSL_CERT_FILE\n"
-    "  --state FILE   keeps the realms in FILE across runs (written atomically)\n"
+    "  --state FILE   keeps the realms in FILE across runs (a regular file, written atomically\n"
+    "                 and owner-only: it holds API keys)\n"
     "  --seed-size N  deployments in the main realm's test environment (default 24); users,\n"
     "                 credentials and the other realms grow with it\n"
     "  --deprecate    the version check reports the client's version as deprecated\n"
@@ -49,6 +52,27 @@ bool ParseInt(const std::string& text, std::int64_t low, std::int64_t high, std:
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return !text.empty() && ec == std::errc() && ptr == end && out >= low && out <= high;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const lumetra::util::DecodedRune rune = lumetra::util::DecodeRune(text, i);
+    if (!rune.valid) return false;
+    i += rune.length;
+  }
+  return true;
+}
+
+// The simulator's own URL, http(s)://127.0.0.1:PORT (trailing slashes dropped), or nothing.
+std::optional<std::string> SimulatorUrl(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  for (const std::string prefix : {"http://127.0.0.1:", "https://127.0.0.1:"}) {
+    std::int64_t port = 0;
+    if (url.rfind(prefix, 0) == 0 && ParseInt(url.substr(prefix.size()), 1, 65535, port)) {
+      return url;
+    }
+  }
+  return std::nullopt;
 }
 
 // A shell word: unchanged when it needs no quoting, else in single quotes.
@@ -77,10 +101,14 @@ int IssueAccount(const std::vector<std::string>& args) {
     }
   }
   if (out.empty()) return UsageError("issue-account needs --out FILE");
-  if (url.rfind("http://127.0.0.1:", 0) != 0 && url.rfind("https://127.0.0.1:", 0) != 0) {
-    return UsageError("--url must be the simulator's own http(s)://127.0.0.1:PORT");
+  const std::optional<std::string> endpoint = SimulatorUrl(url);
+  if (!endpoint) return UsageError("--url must be the simulator's own http(s)://127.0.0.1:PORT");
+  url = *endpoint;
+  // The e-mail goes into JSON texts (the token's claims, the account file), which hold UTF-8 only.
+  if (!IsUtf8(email)) {
+    std::cerr << "lumetractl-sim: --email is not UTF-8 text\n";
+    return 2;
   }
-  while (!url.empty() && url.back() == '/') url.pop_back();
 
   const std::vector<lumetra::sim::Realm> realms = lumetra::sim::SeedRealms(4, 0);
   std::vector<std::string> names;
@@ -96,13 +124,9 @@ int IssueAccount(const std::vector<std::string>& args) {
   const lumetra::sim::AccountKeys keys = lumetra::sim::NewAccountKeys();
   const std::string text = lumetra::sim::EncryptedAccountFile(plaintext.dump(), keys);
 
-  const mode_t old_mask = umask(077);  // the file and the printed keys open the login
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  umask(old_mask);
-  if (!file) {
-    std::cerr << "lumetractl-sim: cannot write " << out << "\n";
+  // The file and the printed keys open the login: owner-only, like the client's own files.
+  if (lumetra::MaybeError failed = lumetra::util::WriteFileAtomically(out, text)) {
+    std::cerr << "lumetractl-sim: cannot write the account file: " << failed->message() << "\n";
     return 1;
   }
   std::cout << "Wrote " << out << ": the login " << email << " of the realms";

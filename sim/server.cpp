@@ -1,26 +1,22 @@
 #include "sim/server.h"
 
-#include <arpa/inet.h>
-#include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "sim/dispatch.h"
+#include "sim/http_server.h"
 #include "sim/logins.h"
 #include "sim/routes.h"
 #include "sim/seed.h"
 #include "sim/state.h"
 #include "sim/tls_cert.h"
+#include "util/files.h"
 
 namespace lumetra::sim {
 namespace {
@@ -31,30 +27,12 @@ std::int64_t NowMillis() {
       .count();
 }
 
-// Why 127.0.0.1:port cannot be bound, or "" when it can.
-std::string BindProblem(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::strerror(errno);
-  int yes = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string problem;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    problem = errno == EADDRINUSE ? "the port is already in use" : std::strerror(errno);
-  }
-  close(fd);
-  return problem;
-}
-
 }  // namespace
 
 int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   // Realms: from the state file when it exists, else freshly seeded.
   std::vector<Realm> realms;
-  if (!options.state_file.empty() && access(options.state_file.c_str(), F_OK) == 0) {
+  if (!options.state_file.empty() && !util::IsMissing(options.state_file)) {
     std::string error;
     std::optional<std::vector<Realm>> loaded = LoadRealms(options.state_file, error);
     if (!loaded) {
@@ -67,12 +45,12 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     realms = SeedRealms(options.seed_size, NowMillis() / day * day);
   }
 
-  if (options.port != 0) {
-    if (std::string problem = BindProblem(options.port); !problem.empty()) {
-      err << "lumetractl-sim: cannot listen on 127.0.0.1:" << options.port << ": " << problem
-          << "\n";
-      return 1;
-    }
+  HttpServer server(HttpServer::Options{});
+  std::string problem;
+  const int port = server.Listen(options.port, problem);
+  if (port == 0) {
+    err << "lumetractl-sim: cannot listen on 127.0.0.1:" << options.port << ": " << problem << "\n";
+    return 1;
   }
 
   // SIGINT and SIGTERM are taken by one thread (sigwait); every other thread blocks them.
@@ -84,29 +62,15 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
   signal(SIGPIPE, SIG_IGN);
 
   std::unique_ptr<SelfSignedCertificate> certificate;
-  std::unique_ptr<httplib::Server> server;
   if (options.tls) {
     certificate = std::make_unique<SelfSignedCertificate>("127.0.0.1");
-    server = std::make_unique<httplib::SSLServer>(certificate->cert_file().c_str(),
-                                                  certificate->key_file().c_str());
-  } else {
-    server = std::make_unique<httplib::Server>();
+    if (std::string tls_problem = server.UseTls(certificate->cert_file(), certificate->key_file());
+        !tls_problem.empty()) {
+      err << "lumetractl-sim: " << tls_problem << "\n";
+      return 1;
+    }
   }
-  if (!server->is_valid()) {
-    err << "lumetractl-sim: the server cannot be set up\n";
-    return 1;
-  }
-  server->set_payload_max_length(1 << 20);
-  server->set_read_timeout(10, 0);
-  server->set_write_timeout(10, 0);
-  server->set_keep_alive_timeout(5);
-  const int port = options.port == 0
-                       ? server->bind_to_any_port("127.0.0.1")
-                       : (server->bind_to_port("127.0.0.1", options.port) ? options.port : -1);
-  if (port <= 0) {
-    err << "lumetractl-sim: cannot listen on 127.0.0.1:" << options.port << "\n";
-    return 1;
-  }
+  server.set_payload_max_length(1 << 20);
   const std::string url =
       std::string(options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
 
@@ -135,11 +99,11 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     dispatcher.Handle(req, res);
   };
   const std::string any = "[\\s\\S]*";
-  server->Get(any, handle);
-  server->Post(any, handle);
-  server->Put(any, handle);
-  server->Patch(any, handle);
-  server->Delete(any, handle);
+  server.Get(any, handle);
+  server.Post(any, handle);
+  server.Put(any, handle);
+  server.Patch(any, handle);
+  server.Delete(any, handle);
 
   std::string names;
   for (const Realm& realm : state.realms()) names += (names.empty() ? "" : ", ") + realm.name;
@@ -157,9 +121,9 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
     signalled = true;
-    server->stop();
+    server.Stop();
   });
-  server->listen_after_bind();
+  server.Run();
   if (!signalled) kill(getpid(), SIGTERM);  // the server ended by itself: wake the waiter
   waiter.join();
   save();

@@ -1,15 +1,9 @@
 #include "sim/state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "sim/rng.h"
+#include "util/files.h"
 
 namespace lumetra::sim {
 
@@ -72,15 +66,13 @@ Json State::ToJson() const {
 }
 
 std::optional<std::vector<Realm>> LoadRealms(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+  Result<std::string> text = util::ReadRegularFile(path);
+  if (!text) {
+    error = text.error().message();
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   try {
-    const Json state = Json::parse(text.str());
+    const Json state = Json::parse(*text);
     if (!state.is_object() || state.value("format", 0) != 1 || !state.contains("realms")) {
       error = path + " is not a state file of this simulator";
       return std::nullopt;
@@ -98,26 +90,8 @@ std::optional<std::vector<Realm>> LoadRealms(const std::string& path, std::strin
 }
 
 bool SaveRealms(const std::string& path, const Json& state, std::string& error) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  const std::string text = state.dump();
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  const bool ok = written == text.size() && fsync(fd) == 0;
-  const int saved_errno = errno;
-  close(fd);
-  if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : saved_errno);
-    unlink(temporary.c_str());
+  if (MaybeError failed = util::WriteFileAtomically(path, state.dump())) {
+    error = failed->message();
     return false;
   }
   return true;

@@ -41,8 +41,11 @@ class State {
   std::function<std::int64_t()> clock_;
 };
 
-// The state file: {"format": 1, "realms": [...]}. Writing goes through a temporary file beside
-// it, flushed to disk and renamed over it, so a crash leaves the old or the new file, never half.
+// The state file: {"format": 1, "realms": [...]}, API keys included. Only a regular file
+// is read (a FIFO or a device is refused at once). Writing is the client's atomic file writer: a
+// private temporary file beside the real file (a symbolic link is followed to its target and
+// kept), flushed and renamed over it, so a crash leaves the old or the new file, never half; the
+// file is left 0600.
 std::optional<std::vector<Realm>> LoadRealms(const std::string& path, std::string& error);
 bool SaveRealms(const std::string& path, const Json& state, std::string& error);
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "sim/seed.h"
 #include "sim/state.h"
@@ -100,7 +102,7 @@ TEST(SimStateFile, RoundTripAndRefusals) {
   std::optional<std::vector<Realm>> loaded = LoadRealms(path, error);
   ASSERT_TRUE(loaded) << error;
   EXPECT_EQ(Json(*loaded), Json(realms));
-  EXPECT_FALSE(testsupport::FileExists(path + ".tmp-" + std::to_string(getpid())));
+  EXPECT_EQ(testsupport::DirectoryEntries(dir.path()), std::vector<std::string>{"state.json"});
 
   for (const char* text : {"", "{", "[]", R"({"format": 2, "realms": []})",
                            R"({"format": 1, "realms": []})", R"({"format": 1, "realms": [1]})"}) {
@@ -111,6 +113,53 @@ TEST(SimStateFile, RoundTripAndRefusals) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
   EXPECT_FALSE(SaveRealms(dir.File("no-such-dir/state.json"), Json::object(), error));
+}
+
+// The state holds API keys: saving never writes through a link planted beside the file, keeps a
+// state file that is a link as that link (its target gets the state), and leaves the state
+// owner-only whatever mode the file had.
+TEST(SimStateFile, SavingKeepsLinksAndWritesNoOtherFile) {
+  const std::string state_text = R"({"format":1,"realms":[{"credentials":[{"apikey":"k"}]}]})";
+  struct Case {
+    const char* name;
+    bool state_is_link;  // state.json -> kept/target.json, which exists
+    bool planted_link;   // state.json.tmp-<pid> -> victim, planted beside it
+  };
+  const Case cases[] = {
+      {"plain state file, links planted beside it", false, true},
+      {"state file that is a link", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir case_dir;
+    const std::string path = case_dir.File("state.json");
+    const std::string victim = case_dir.File("victim");
+    testsupport::WriteFile(victim, "not the state");
+    std::string target = path;
+    if (c.state_is_link) {
+      ASSERT_EQ(mkdir(case_dir.File("kept").c_str(), 0700), 0);
+      target = case_dir.File("kept/target.json");
+      testsupport::WriteFile(target, "{}");
+      ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+    if (c.planted_link) {
+      ASSERT_EQ(symlink(victim.c_str(), (path + ".tmp-" + std::to_string(getpid())).c_str()), 0);
+    }
+
+    std::string error;
+    ASSERT_TRUE(SaveRealms(path, Json::parse(state_text), error)) << error;
+
+    EXPECT_EQ(testsupport::ReadFile(victim), "not the state");
+    struct stat link_info {};
+    ASSERT_EQ(lstat(path.c_str(), &link_info), 0);
+    EXPECT_EQ(S_ISLNK(link_info.st_mode), c.state_is_link);
+    struct stat info {};
+    ASSERT_EQ(lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(testsupport::ReadFile(target), state_text);
+  }
 }
 
 }  // namespace
