@@ -371,7 +371,7 @@ TEST_F(UpdateTest, DownloadsBeyondTheLimitsAreRefused) {
   const RefusedDownload cases[] = {
       {"script beyond the limit", {200, large, "text/plain"}, {}, 88, too_large},
       {"script beyond the limit, in chunks",
-       {200, large, "text/plain", {}, true},
+       {200, large, "text/plain", {}, {}, true},
        {},
        88,
        too_large},
@@ -382,7 +382,7 @@ TEST_F(UpdateTest, DownloadsBeyondTheLimitsAreRefused) {
        signature_too_large},
       {"signature beyond the limit, in chunks",
        {200, small, "text/plain"},
-       {200, "", "text/plain", {}, true},
+       {200, "", "text/plain", {}, {}, true},
        kSignatureLimit + 1,
        signature_too_large},
       {"script redirected",
