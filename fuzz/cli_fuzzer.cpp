@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/run_ended.h"
 #include "cli/completion.h"
 #include "cli/flag_parser.h"
 #include "cli/framework.h"
@@ -20,7 +21,6 @@
 #include "fuzz_input.h"
 #include "scratch_files.h"
 #include "util/http.h"
-#include "app/run_ended.h"
 
 namespace {
 

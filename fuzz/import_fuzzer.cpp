@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/run_ended.h"
 #include "config/import.h"
 #include "config/store.h"
 #include "crypto/base64.h"
@@ -16,7 +17,6 @@
 #include "scratch_files.h"
 #include "support/encrypted_config.h"
 #include "util/http.h"
-#include "app/run_ended.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/context.h"
+#include "app/run_ended.h"
 #include "commands/tree.h"
 #include "config/store.h"
 #include "platform/curl_transport.h"
-#include "app/context.h"
-#include "app/run_ended.h"
 #include "util/standard_streams.h"
 
 int main(int argc, char** argv) {

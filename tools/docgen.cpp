@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "cli/framework.h"
 #include "cli/reference.h"
 #include "commands/tree.h"
-#include "app/context.h"
 
 namespace {
 

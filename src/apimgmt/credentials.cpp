@@ -2,11 +2,11 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "output/aligner.h"
 #include "output/json_writer.h"
 #include "output/printer.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::apimgmt {

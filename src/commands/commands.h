@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "cli/command.h"
 #include "app/context.h"
+#include "cli/command.h"
 
 // One function per command; each declares the command on its parent (use line, aliases, short
 // help) with the definition that completes it when a run walks to it (long help, flags,

@@ -1,10 +1,10 @@
 #include <optional>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "commands/commands.h"
 #include "deployments/listing.h"
 #include "deployments/status.h"
-#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::commands {

@@ -1,8 +1,8 @@
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "commands/commands.h"
 #include "deployments/history.h"
-#include "app/run_ended.h"
 
 namespace lumetra::commands {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/context.h"
 #include "cli/command.h"
 #include "commands/commands.h"
-#include "app/context.h"
 #include "util/version.h"
 
 namespace lumetra::commands {

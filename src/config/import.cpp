@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/run_ended.h"
 #include "config/auth_ids.h"
 #include "config/configuration.h"
 #include "config/realm_discovery.h"
@@ -15,7 +16,6 @@
 #include "crypto/secure_clear.h"
 #include "crypto/sha256.h"
 #include "util/files.h"
-#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

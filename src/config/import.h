@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "json/decode.h"
 #include "app/context.h"
+#include "json/decode.h"
 #include "util/error.h"
 
 namespace lumetra::config {

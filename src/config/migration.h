@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "config/configuration.h"
 #include "app/context.h"
+#include "config/configuration.h"
 #include "util/error.h"
 
 namespace lumetra::config {

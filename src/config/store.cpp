@@ -11,10 +11,10 @@
 #include <map>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "json/decode.h"
 #include "output/json_writer.h"
 #include "util/files.h"
-#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/configuration.h"
 #include "app/context.h"
+#include "config/configuration.h"
 #include "util/error.h"
 
 namespace lumetra::config {

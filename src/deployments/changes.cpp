@@ -2,10 +2,10 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "deployments/records.h"
 #include "output/json_writer.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::deployments {
 void DeleteDeployment(Context& ctx, const std::string& realm, const std::string& environment,

@@ -2,12 +2,12 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "deployments/records.h"
 #include "deployments/replicas.h"
 #include "deployments/wait.h"
 #include "output/json_writer.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "json/decode.h"
 #include "app/context.h"
+#include "json/decode.h"
 
 namespace lumetra::deployments {
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "deployments/status.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::deployments {
 

@@ -2,10 +2,10 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "deployments/status.h"
 #include "output/table.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::deployments {
 

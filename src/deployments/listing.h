@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "app/context.h"
 #include "deployments/records.h"
 #include "output/printer.h"
 #include "output/table.h"
-#include "app/context.h"
 
 namespace lumetra::deployments {
 

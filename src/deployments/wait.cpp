@@ -3,11 +3,11 @@
 #include <chrono>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "deployments/listing.h"
 #include "output/printer.h"
 #include "output/terminal_writer.h"
 #include "platform/settings.h"
-#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "json/decode.h"
 #include "licenses/records.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 

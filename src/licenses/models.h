@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/context.h"
 #include "json/parse.h"
 #include "licenses/records.h"
-#include "app/context.h"
 
 // The licence models (plans) that the reports know, each described once: its name, how the realm
 // view shows it, its columns and how the other views word their usage columns.

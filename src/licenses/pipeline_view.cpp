@@ -4,11 +4,11 @@
 #include <optional>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "licenses/environments.h"
 #include "licenses/models.h"
 #include "licenses/reports.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 #include "util/strings.h"
 
 namespace lumetra::licenses {

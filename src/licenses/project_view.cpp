@@ -3,10 +3,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/run_ended.h"
 #include "licenses/models.h"
 #include "licenses/reports.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 namespace {

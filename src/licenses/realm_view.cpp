@@ -1,9 +1,9 @@
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "licenses/models.h"
 #include "licenses/reports.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 

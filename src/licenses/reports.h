@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "licenses/records.h"
 #include "output/printer.h"
-#include "app/context.h"
 #include "util/error.h"
 
 // The realm's licence consumption: the realm as a whole, one row per project, one row per

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "deployments/status.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::metrics {
 

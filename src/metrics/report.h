@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "app/context.h"
 #include "metrics/dates.h"
 #include "metrics/records.h"
 #include "output/printer.h"
 #include "platform/request.h"
-#include "app/context.h"
 
 // The metrics report of one deployed pipeline over a time window.
 namespace lumetra::metrics {

@@ -4,10 +4,10 @@
 #include <exception>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "output/json_writer.h"
 #include "platform/request.h"
 #include "projects/projects.h"
-#include "app/run_ended.h"
 #include "util/uuid.h"
 
 namespace lumetra::pipelines {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/context.h"
 #include "json/parse.h"
 #include "platform/request.h"
-#include "app/context.h"
 
 namespace lumetra::pipelines {
 

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "output/table.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::pipelines {
 namespace {
@@ -53,14 +53,15 @@ platform::ApiRequest SearchRequest(const Context& ctx, const SearchQuery& query)
   // (wrapping like the platform's own 64-bit arithmetic instead of overflowing).
   auto zero_based =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(query.page) - std::uint64_t{1});
-  platform::ApiRequest request{"GET",
-                               platform::DesignPath(ctx.credentials().realm, {"pipelines", "search"}),
-                               {{"page", std::to_string(zero_based)},
-                                {"name", query.name},
-                                {"versionMajor", query.version_major},
-                                {"versionMinor", query.version_minor},
-                                {"disabled", query.archived ? "true" : "false"},
-                                {"includeHistory", query.show_versions ? "true" : "false"}}};
+  platform::ApiRequest request{
+      "GET",
+      platform::DesignPath(ctx.credentials().realm, {"pipelines", "search"}),
+      {{"page", std::to_string(zero_based)},
+       {"name", query.name},
+       {"versionMajor", query.version_major},
+       {"versionMinor", query.version_minor},
+       {"disabled", query.archived ? "true" : "false"},
+       {"includeHistory", query.show_versions ? "true" : "false"}}};
   const std::string& project = query.project_id.empty() ? query.project_name : query.project_id;
   if (!project.empty()) request.query.emplace_back("projectIdOrName", project);
   return request;

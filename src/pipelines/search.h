@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/context.h"
 #include "output/printer.h"
 #include "pipelines/records.h"
 #include "platform/request.h"
-#include "app/context.h"
 
 namespace lumetra::pipelines {
 

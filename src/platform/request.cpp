@@ -2,12 +2,12 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "config/store.h"
 #include "platform/settings.h"
 #include "platform/status.h"
 #include "platform/url.h"
 #include "platform/version_check.h"
-#include "app/run_ended.h"
 
 namespace lumetra::platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "json/decode.h"
 #include "app/context.h"
+#include "json/decode.h"
 #include "util/error.h"
 #include "util/url_encoding.h"
 

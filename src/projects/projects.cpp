@@ -2,12 +2,12 @@
 
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "json/document_builder.h"
 #include "json/events.h"
 #include "output/json_writer.h"
 #include "output/table.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::projects {
 namespace {
@@ -213,8 +213,8 @@ void GetAllProjects(Context& ctx, bool as_json) {
 std::string GetProjectByName(Context& ctx, const std::string& name, bool as_json, bool print) {
   // No project has an empty name, and the request would name the project list instead.
   if (name.empty()) EndWith(ctx, "Project not found", 0);
-  Result<std::string> body =
-      platform::Send(ctx, {"GET", platform::DesignPath(ctx.credentials().realm, {"projects", name})});
+  Result<std::string> body = platform::Send(
+      ctx, {"GET", platform::DesignPath(ctx.credentials().realm, {"projects", name})});
   OrEnd(ctx, body, 0);
   json::Json project = ProjectObject(*body);
   if (project.empty()) EndWith(ctx, "Project not found", 0);

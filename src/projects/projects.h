@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/context.h"
 #include "json/parse.h"
 #include "output/printer.h"
-#include "app/context.h"
 
 namespace lumetra::projects {
 

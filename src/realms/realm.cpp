@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "platform/request.h"
 #include "app/run_ended.h"
+#include "platform/request.h"
 
 namespace lumetra::realms {
 void Realm::Decode(json::RecordReader& reader) {

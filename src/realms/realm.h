@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/context.h"
 #include "json/decode.h"
 #include "output/printer.h"
-#include "app/context.h"
 
 namespace lumetra::realms {
 

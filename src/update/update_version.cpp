@@ -4,12 +4,12 @@
 #include <ostream>
 #include <string>
 
+#include "app/run_ended.h"
 #include "update/download.h"
 #include "update/settings.h"
 #include "update/signature.h"
 #include "util/files.h"
 #include "util/process.h"
-#include "app/run_ended.h"
 
 namespace lumetra::update {
 namespace {

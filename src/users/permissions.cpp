@@ -3,10 +3,10 @@
 #include <map>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "json/decode.h"
 #include "platform/request.h"
 #include "users/users.h"
-#include "app/run_ended.h"
 
 namespace lumetra::users {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "output/printer.h"
 #include "app/context.h"
+#include "output/printer.h"
 
 namespace lumetra::users {
 

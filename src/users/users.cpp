@@ -3,9 +3,9 @@
 #include <map>
 #include <ostream>
 
+#include "app/run_ended.h"
 #include "output/table.h"
 #include "platform/request.h"
-#include "app/run_ended.h"
 
 namespace lumetra::users {
 namespace {

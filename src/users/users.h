@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/context.h"
 #include "json/decode.h"
 #include "output/pagination.h"
 #include "output/printer.h"
 #include "output/table.h"
-#include "app/context.h"
 
 namespace lumetra::users {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <sstream>
 
+#include "app/run_ended.h"
 #include "config/import.h"
 #include "config/store.h"
 #include "support/encrypted_config.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

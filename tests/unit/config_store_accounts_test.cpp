@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run_ended.h"
 #include "config/migration.h"
 #include "config/store.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
-#include "app/run_ended.h"
 
 namespace lumetra::config {
 namespace {

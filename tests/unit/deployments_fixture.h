@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "support/scripted_transport.h"
-#include "support/temp_dir.h"
 #include "app/context.h"
 #include "app/run_ended.h"
+#include "support/scripted_transport.h"
+#include "support/temp_dir.h"
 
 namespace lumetra::deployments::testing {
 

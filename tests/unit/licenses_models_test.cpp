@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/run_ended.h"
 #include "licenses/environments.h"
 #include "licenses/models.h"
-#include "app/run_ended.h"
 
 namespace lumetra::licenses {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
+#include "app/run_ended.h"
 #include "pipelines/create.h"
 #include "pipelines/detail.h"
 #include "pipelines/search.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "app/context.h"
-#include "app/run_ended.h"
 
 namespace lumetra::pipelines {
 namespace {

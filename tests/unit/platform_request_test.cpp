@@ -6,10 +6,10 @@
 #include <deque>
 #include <sstream>
 
+#include "app/run_ended.h"
 #include "platform/request.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "app/run_ended.h"
 
 namespace lumetra::platform {
 namespace {

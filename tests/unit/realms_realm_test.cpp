@@ -6,9 +6,9 @@
 
 #include <sstream>
 
+#include "app/run_ended.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
-#include "app/run_ended.h"
 
 namespace lumetra::realms {
 namespace {

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/run_ended.h"
 #include "support/temp_dir.h"
 #include "update/release_key.h"
 #include "update/settings.h"
-#include "app/run_ended.h"
 
 namespace lumetra::update {
 namespace {
