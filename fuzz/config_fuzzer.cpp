@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out, err;
   std::istringstream in;
   lumetra::Context ctx = lumetra::Context(out, err, in).WithConfigDir(dir);
-  lumetra::MaybeError migrated = config::UpdateConfigStructure(ctx);
+  std::vector<config::Configuration> loaded;
+  lumetra::MaybeError migrated = config::UpdateConfigStructure(ctx, &loaded);
   FUZZ_CHECK(!ShowsToken(out.str()) && !ShowsToken(err.str()));
   if (migrated) {
     FUZZ_CHECK(!ShowsToken(migrated->message()));
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (accounts_before > 0) FUZZ_CHECK(after.size() == accounts_before);
   if (!migrated) {
     for (const config::Configuration& account : after) FUZZ_CHECK(!account.auth_id.empty());
+    // The accounts the run goes on with are the ones the file now holds.
+    FUZZ_CHECK(loaded.size() == after.size());
   }
   const bool blank = account_content.find_first_not_of(" \t\r\n") == std::string::npos;
   if (!blank && !lumetra::json::DecodeList<config::Configuration>(
@@ -97,9 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!after.empty()) {
-    lumetra::Result<config::Configuration> active = config::CheckConfigIsList(dir);
+    lumetra::Result<config::Configuration> active = config::CheckConfigIsList(after);
     FUZZ_CHECK(active.ok());
-    config::LoadConfig(ctx);
+    config::LoadConfig(ctx, after);
+    FUZZ_CHECK(ctx.account.has_value() && ctx.account->apikey == active->apikey);
     FUZZ_CHECK(!ShowsToken(out.str()) && !ShowsToken(err.str()));
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "deployments/history.h"
 #include "deployments/listing.h"
 #include "deployments/records.h"
+#include "deployments/status.h"
 #include "fuzz_input.h"
 #include "json/decode.h"
 #include "licenses/environments.h"
@@ -91,7 +92,8 @@ const Decoder kDecoders[] = {
         (void)table.Print(out);
         (void)lumetra::deployments::ReplicasCell(deployment);
         (void)lumetra::deployments::SizeWord(deployment.active_configuration.name);
-        (void)lumetra::deployments::StatusFilterKey(deployment.status);
+        (void)lumetra::deployments::StatusFilterKey(
+            lumetra::deployments::StatusLabel(deployment.status));
         // The JSON form reads back with the record's numbers, and null for an unset minimum.
         output::JsonListPrinter printer;
         printer.Add(deployment);
