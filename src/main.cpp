@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,12 +11,17 @@
 #include "app/run_ended.h"
 #include "commands/tree.h"
 #include "config/store.h"
-#include "platform/curl_transport.h"
+#include "crypto/libcrypto.h"
+#include "platform/run_transport.h"
 #include "util/standard_streams.h"
 
 int main(int argc, char** argv) {
+  // The only reading of the environment: everything below takes its settings from the context.
+  lumetra::Settings settings =
+      lumetra::ReadSettings([](const char* name) { return std::getenv(name); });
+  if (settings.libcrypto) lumetra::crypto::ChooseLibCrypto(*settings.libcrypto);
   // Resolved before the command line is looked at.
-  std::string config_dir = lumetra::config::GetConfigPath();
+  std::string config_dir = lumetra::config::GetConfigPath(settings);
 
   // The transport (and libcurl behind it) comes to life only when a command first needs it.
   lumetra::util::StandardStreams streams;
@@ -23,12 +29,13 @@ int main(int argc, char** argv) {
   std::ostream& err = streams.err();
   std::unique_ptr<lumetra::HttpTransport> transport;
   lumetra::Context ctx(out, err, streams.in());
-  ctx.WithTerminal(isatty(STDOUT_FILENO) == 1)
+  ctx.WithSettings(std::move(settings))
+      .WithTerminal(isatty(STDOUT_FILENO) == 1)
       .WithConfigDir(std::move(config_dir))
       .WithClock([] { return std::chrono::system_clock::now(); })
       .WithSleep([](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); })
-      .WithHttp([&transport, &err]() -> lumetra::HttpTransport& {
-        if (!transport) transport = lumetra::platform::NewRunTransport(err);
+      .WithHttp([&transport, &err, &ctx]() -> lumetra::HttpTransport& {
+        if (!transport) transport = lumetra::platform::NewRunTransport(ctx.settings, err);
         return *transport;
       });
 

@@ -5,7 +5,6 @@
 
 #include "util/redact.h"
 #include "util/strings.h"
-#include "util/time_limits.h"
 #include "util/url_encoding.h"
 
 namespace lumetra::config {
@@ -40,7 +39,7 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
                      {"Content-Type", "application/json"},
                      {"User-Agent", "lumetra-ctl"}};
   // The limit of every other request: an endpoint that stalls cannot hold the run forever.
-  request.timeout = util::RequestTimeLimit();
+  request.timeout = ctx.settings.RequestTimeLimit();
 
   Result<HttpResponse> response = ctx.http().Send(request);
   if (!response) {

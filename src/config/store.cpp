@@ -23,12 +23,6 @@ constexpr const char* kNoConfiguration =
     "No configuration found, please configure the credentials with the command: lumetractl "
     "config set";
 
-std::optional<std::string> Environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 // The home directory: HOME, else the user database; empty when neither knows it.
 std::string HomeDirectory(const std::optional<std::string>& home) {
   if (home && !home->empty()) return *home;
@@ -56,20 +50,15 @@ std::map<LockKey, HeldLock>& HeldLocks() {
 
 }  // namespace
 
-std::string ConfigPathFrom(const std::optional<std::string>& lumetractl_path,
-                           const std::optional<std::string>& home) {
-  if (lumetractl_path && !lumetractl_path->empty()) {
-    std::string dir = *lumetractl_path;
+std::string GetConfigPath(const Settings& settings) {
+  if (settings.lumetractl_path && !settings.lumetractl_path->empty()) {
+    std::string dir = *settings.lumetractl_path;
     if (dir.back() != '/') dir += '/';
     return dir;
   }
-  std::string dir = HomeDirectory(home);
+  std::string dir = HomeDirectory(settings.home);
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
   return dir + "/.lumetractl/";
-}
-
-std::string GetConfigPath() {
-  return ConfigPathFrom(Environment("LUMETRACTL_PATH"), Environment("HOME"));
 }
 
 std::string AccountFilePath(const std::string& config_dir) {

@@ -12,11 +12,8 @@
 namespace lumetra::config {
 
 // The configuration directory: LUMETRACTL_PATH (a "/" appended when missing), else the home
-// directory followed by "/.lumetractl/". Always ends with "/".
-std::string GetConfigPath();
-// The same rule over given values (an empty optional: the variable is not set).
-std::string ConfigPathFrom(const std::optional<std::string>& lumetractl_path,
-                           const std::optional<std::string>& home);
+// directory (HOME, else the user database's) followed by "/.lumetractl/". Always ends with "/".
+std::string GetConfigPath(const Settings& settings);
 
 std::string AccountFilePath(const std::string& config_dir);  // dir + "config.json"
 std::string VersionFilePath(const std::string& config_dir);  // dir + ".config_version"

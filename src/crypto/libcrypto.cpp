@@ -2,22 +2,17 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace lumetra::crypto {
 namespace {
 
 constexpr const char* kLibraryName = "libcrypto.so.3";
 
-std::string LibraryName() {
-#ifdef LUMETRACTL_TEST_HOOKS
-  // Lets tests see how the program reports a missing library.
-  if (const char* name = std::getenv("LUMETRACTL_TEST_LIBCRYPTO"); name != nullptr && *name) {
-    return name;
-  }
-#endif
-  return kLibraryName;
+std::string& ChosenLibraryName() {
+  static std::string name = kLibraryName;
+  return name;
 }
 
 template <class F>
@@ -32,7 +27,7 @@ bool Resolve(void* handle, const char* name, F& out, std::string& missing) {
 }
 
 Result<const LibCrypto*> Load() {
-  const std::string name = LibraryName();
+  const std::string name = ChosenLibraryName();
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
@@ -65,6 +60,10 @@ Result<const LibCrypto*> Load() {
 }
 
 }  // namespace
+
+void ChooseLibCrypto(std::string file_name) {
+  ChosenLibraryName() = std::move(file_name);
+}
 
 Result<const LibCrypto*> OpenLibCrypto() {
   static const Result<const LibCrypto*> opened = Load();

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <string>
+
 #include "util/error.h"
 
 namespace lumetra::crypto {
@@ -30,5 +32,9 @@ struct LibCrypto {
 // Opens libcrypto on first use (once per process) and resolves every entry point above. A missing
 // library or symbol gives one error line naming it; the same error is returned on every call.
 Result<const LibCrypto*> OpenLibCrypto();
+
+// Names the file OpenLibCrypto opens instead of libcrypto.so.3 (a test setting, so that tests
+// see how a missing library is reported). Only a call before the first OpenLibCrypto counts.
+void ChooseLibCrypto(std::string file_name);
 
 }  // namespace lumetra::crypto

@@ -7,7 +7,6 @@
 #include "deployments/listing.h"
 #include "output/printer.h"
 #include "output/terminal_writer.h"
-#include "platform/settings.h"
 #include "util/strings.h"
 
 namespace lumetra::deployments {
@@ -33,7 +32,7 @@ void WaitForDeployment(Context& ctx, const std::string& realm, const std::string
   terminal.Clear();
   const auto deadline = ctx.now() + kTimeout;
   while (true) {
-    ctx.sleep(platform::DeploymentPollInterval());
+    ctx.sleep(ctx.settings.DeploymentPollInterval());
     terminal.MoveCursor(1, 1);
     ctx.out << output::ConvertEpochToDateFormated(EpochMillis(ctx.now()), "%Y.%m.%d %H:%M:%S")
             << "\n";

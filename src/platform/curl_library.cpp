@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/settings.h"
-
 namespace lumetra::platform {
 namespace {
 
@@ -15,9 +13,11 @@ bool Resolve(void* library, const char* name, Fn& out) {
   return out != nullptr;
 }
 
-Result<const CurlApi*> Open() {
+constexpr const char* kLibraryName = "libcurl.so.4";
+
+Result<const CurlApi*> Open(const std::string& file_name) {
   static CurlApi api;
-  const std::string name = CurlLibraryName();
+  const std::string name = file_name.empty() ? kLibraryName : file_name;
   void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
@@ -58,8 +58,8 @@ Result<const CurlApi*> Open() {
 
 }  // namespace
 
-Result<const CurlApi*> LoadCurl() {
-  static const Result<const CurlApi*> loaded = Open();
+Result<const CurlApi*> LoadCurl(const std::string& file_name) {
+  static const Result<const CurlApi*> loaded = Open(file_name);
   return loaded;
 }
 

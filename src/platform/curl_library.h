@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 #include "util/error.h"
 
 namespace lumetra::platform {
@@ -37,7 +39,8 @@ struct CurlApi {
   void (*free)(void*);
 };
 
-// Opens libcurl once per run; later calls give the same table (or the same error).
-Result<const CurlApi*> LoadCurl();
+// Opens libcurl (`file_name`, or libcurl.so.4 when empty) once per run; later calls give the same
+// table (or the same error), whatever name they pass.
+Result<const CurlApi*> LoadCurl(const std::string& file_name);
 
 }  // namespace lumetra::platform

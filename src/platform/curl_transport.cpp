@@ -16,7 +16,6 @@
 
 #include "platform/curl_library.h"
 #include "platform/debug_log.h"
-#include "platform/settings.h"
 #include "util/redact.h"
 #include "util/strings.h"
 
@@ -167,7 +166,8 @@ std::optional<Clock::time_point> DeadlineOf(const HttpRequest& request, Clock::t
 
 class CurlTransport : public HttpTransport {
  public:
-  explicit CurlTransport(std::uint64_t max_answer_bytes) : max_answer_bytes_(max_answer_bytes) {}
+  explicit CurlTransport(TransportOptions options)
+      : options_(std::move(options)), max_answer_bytes_(options_.max_answer_bytes) {}
   ~CurlTransport() override {
     if (api_ == nullptr) return;
     for (Lane* lane : {&main_, &gate_}) {
@@ -349,7 +349,7 @@ class CurlTransport : public HttpTransport {
 
   MaybeError Open() {
     if (share_ != nullptr) return std::nullopt;
-    Result<const CurlApi*> api = LoadCurl();
+    Result<const CurlApi*> api = LoadCurl(options_.library);
     if (!api) return api.error();
     api_ = *api;
     // One connection cache (and name and TLS session cache) for both lanes: a connection
@@ -427,11 +427,11 @@ class CurlTransport : public HttpTransport {
     api.easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.max_body));
     api.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     api.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-      api.easy_setopt(handle, CURLOPT_CAINFO, file);
+    if (!options_.ssl_cert_file.empty()) {
+      api.easy_setopt(handle, CURLOPT_CAINFO, options_.ssl_cert_file.c_str());
     }
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
-      api.easy_setopt(handle, CURLOPT_CAPATH, dir);
+    if (!options_.ssl_cert_dir.empty()) {
+      api.easy_setopt(handle, CURLOPT_CAPATH, options_.ssl_cert_dir.c_str());
     }
     // 0 is curl's "no limit"; a given limit is at least one millisecond.
     long timeout_ms =
@@ -576,6 +576,7 @@ class CurlTransport : public HttpTransport {
         kind);
   }
 
+  const TransportOptions options_;
   const std::uint64_t max_answer_bytes_;
   const CurlApi* api_ = nullptr;
   CURLSH* share_ = nullptr;
@@ -585,14 +586,8 @@ class CurlTransport : public HttpTransport {
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> NewCurlTransport(std::uint64_t max_answer_bytes) {
-  return std::make_unique<CurlTransport>(max_answer_bytes);
-}
-
-std::unique_ptr<HttpTransport> NewRunTransport(std::ostream& err) {
-  auto transport = NewCurlTransport(TestMaxAnswerBytes().value_or(kMaxAnswerBytes));
-  if (DebugApiLog()) return WithDebugLog(std::move(transport), err);
-  return transport;
+std::unique_ptr<HttpTransport> NewCurlTransport(const TransportOptions& options) {
+  return std::make_unique<CurlTransport>(options);
 }
 
 }  // namespace lumetra::platform

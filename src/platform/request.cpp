@@ -4,7 +4,6 @@
 
 #include "app/run_ended.h"
 #include "config/store.h"
-#include "platform/settings.h"
 #include "platform/status.h"
 #include "platform/url.h"
 #include "platform/version_check.h"
@@ -52,12 +51,12 @@ Result<std::string> Send(Context& ctx, const ApiRequest& request) {
       {"User-Agent", "lumetra-ctl"},
   };
   sent.body = request.body;
-  sent.timeout = RequestTimeLimit();
+  sent.timeout = ctx.settings.RequestTimeLimit();
 
   // The version check gates the request: the transport may open the request's connection while
   // the check is in flight, and sends nothing of the request when the version is deprecated.
   std::optional<Result<HttpResponse>> response = ctx.http().SendGated(
-      VersionCheckRequest(),
+      VersionCheckRequest(ctx.settings),
       [](const Result<HttpResponse>& check) { return !ReportsDeprecation(check); }, sent);
   if (!response) EndDeprecated(ctx);
   if (!*response) return MapTransportFailure(response->error());

@@ -2,7 +2,6 @@
 
 #include "json/decode.h"
 #include "platform/request.h"
-#include "platform/settings.h"
 #include "util/url_encoding.h"
 #include "util/version.h"
 
@@ -18,15 +17,15 @@ struct Analysis {
 
 }  // namespace
 
-HttpRequest VersionCheckRequest() {
+HttpRequest VersionCheckRequest(const Settings& settings) {
   HttpRequest request;
   request.method = "GET";
   request.url = util::ComposeUrl(
-      ApiHost(),
+      settings.api_host,
       {"pipeline", "lumetra", "v1", "design", "lumetractl", "versions", kProgramVersion, "check"},
       {});
-  request.headers = {{"apikey", VersionCheckKey()}};
-  request.timeout = VersionCheckTimeLimit();
+  request.headers = {{"apikey", settings.version_check_key}};
+  request.timeout = settings.VersionCheckTimeLimit();
   return request;
 }
 
@@ -38,7 +37,7 @@ bool ReportsDeprecation(const Result<HttpResponse>& answer) {
 }
 
 bool CheckVersion(Context& ctx) {
-  return ReportsDeprecation(ctx.http().Send(VersionCheckRequest()));
+  return ReportsDeprecation(ctx.http().Send(VersionCheckRequest(ctx.settings)));
 }
 
 }  // namespace lumetra::platform

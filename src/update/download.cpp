@@ -3,7 +3,6 @@
 #include <chrono>
 #include <vector>
 
-#include "update/settings.h"
 #include "util/files.h"
 #include "util/process.h"
 #include "util/strings.h"
@@ -65,9 +64,9 @@ MaybeError CurlFailure(const util::ChildExit& exit, const DownloadLimit& limit,
 
 }  // namespace
 
-Result<std::string> Download(const std::string& url, const std::string& file,
-                             const DownloadLimit& limit) {
-  const std::chrono::milliseconds time_limit = DownloadTimeLimit();
+Result<std::string> Download(const Settings& settings, const std::string& url,
+                             const std::string& file, const DownloadLimit& limit) {
+  const std::chrono::milliseconds time_limit = settings.DownloadTimeLimit();
   const std::vector<std::string> args = {
       "-q",  // first, or curl reads the user's .curlrc, which may add any option
       "-s",  // no progress meter
@@ -86,7 +85,7 @@ Result<std::string> Download(const std::string& url, const std::string& file,
       url,
   };
   Result<util::ChildExit> fetched =
-      util::RunProgram("curl", args, util::ChildOutput::kCaptureOutput);
+      util::RunProgram("curl", args, util::ChildOutput::kCaptureOutput, settings.search_path);
   if (!fetched) return fetched.error();
   if (MaybeError failure = CurlFailure(*fetched, limit, time_limit)) return *failure;
 

@@ -42,26 +42,30 @@ std::string Describe(const Result<util::ChildExit>& run) {
 
 void UpdateVersion(Context& ctx) {
   // Without the key nothing downloaded could be checked: stop before fetching anything.
-  Result<std::string> key = ReleasePublicKey();
+  const Settings& settings = ctx.settings;
+  Result<std::string> key = ReleasePublicKey(settings);
   if (!key) Fail(ctx, "Cannot update: " + key.error().message());
 
-  if (!util::FindOnPath("curl")) EndWith(ctx, "The curl command is not available.", 0);
+  if (!util::FindOnPath("curl", settings.search_path))
+    EndWith(ctx, "The curl command is not available.", 0);
   ctx.out << "Downloading and running the update script...\n\n";
   ctx.out.flush();
 
   // Everything written goes into a directory of our own, removed with its content however the
   // run ends: no other user can replace a file there between its check and its use.
-  util::TemporaryDirectory scratch(util::TemporaryPattern("lumetractl-update-"));
+  util::TemporaryDirectory scratch(
+      util::TemporaryPattern(settings.temporary_dir, "lumetractl-update-"));
   if (MaybeError failed = scratch.Create()) {
     Fail(ctx, "Error downloading update script: " + failed->message());
   }
 
-  const std::string url = InstallScriptUrl();
-  Result<std::string> script = Download(url, scratch.File("script.download"), kScriptLimit);
+  const std::string& url = settings.update_url;
+  Result<std::string> script =
+      Download(settings, url, scratch.File("script.download"), kScriptLimit);
   if (!script) Fail(ctx, "Error downloading update script: " + script.error().message());
 
   Result<std::string> signature =
-      Download(url + ".sig", scratch.File("signature.download"), kSignatureLimit);
+      Download(settings, url + ".sig", scratch.File("signature.download"), kSignatureLimit);
   if (!signature) {
     Fail(ctx, "Error verifying update script: cannot download the signature: " +
                   signature.error().message());
@@ -79,7 +83,7 @@ void UpdateVersion(Context& ctx) {
   ctx.out << "Running the update script...\n\n";
   ctx.out.flush();  // the script writes to the same streams
   Result<util::ChildExit> run =
-      util::RunProgram("bash", {verified}, util::ChildOutput::kPassThrough);
+      util::RunProgram("bash", {verified}, util::ChildOutput::kPassThrough, settings.search_path);
   if (!run || !run->success()) Fail(ctx, "Error running update script: " + Describe(run));
   ctx.out << "Lumetractl has been updated successfully\n";
 }

@@ -215,10 +215,15 @@ namespace {
 
 Result<std::string> ReadOpenFile(int fd, const std::string& path,
                                  std::size_t max_bytes = std::string::npos) {
+  // Read straight into the string, which grows as needed: no large buffer on the stack, whose
+  // pages a hardened build would probe on every read.
   std::string content;
-  char buffer[65536];
-  while (content.size() < max_bytes) {
-    ssize_t count = read(fd, buffer, std::min(sizeof buffer, max_bytes - content.size()));
+  std::size_t used = 0;
+  while (used < max_bytes) {
+    if (used == content.size()) {
+      content.resize(std::min(max_bytes, std::max<std::size_t>(4096, used * 2)));
+    }
+    ssize_t count = read(fd, content.data() + used, std::min(content.size(), max_bytes) - used);
     if (count < 0) {
       if (errno == EINTR) continue;
       int saved = errno;
@@ -226,9 +231,10 @@ Result<std::string> ReadOpenFile(int fd, const std::string& path,
       return SystemError("read", path, saved);
     }
     if (count == 0) break;
-    content.append(buffer, static_cast<std::size_t>(count));
+    used += static_cast<std::size_t>(count);
   }
   close(fd);
+  content.resize(used);
   return content;
 }
 
@@ -317,9 +323,8 @@ TemporaryDirectory::~TemporaryDirectory() {
   (void)rmdir(path_.c_str());
 }
 
-std::string TemporaryPattern(std::string_view prefix) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string root = (dir != nullptr && dir[0] == '/') ? dir : "/tmp";
+std::string TemporaryPattern(std::string_view temporary_dir, std::string_view prefix) {
+  std::string root = temporary_dir.starts_with('/') ? std::string(temporary_dir) : "/tmp";
   return root + "/" + std::string(prefix) + "XXXXXX";
 }
 

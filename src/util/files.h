@@ -86,9 +86,10 @@ class TemporaryDirectory {
   bool created_ = false;
 };
 
-// A pattern for TemporaryFile or TemporaryDirectory in the system's temporary directory:
-// "<TMPDIR>/<prefix>XXXXXX", with /tmp when TMPDIR is unset or not an absolute path.
-std::string TemporaryPattern(std::string_view prefix);
+// A pattern for TemporaryFile or TemporaryDirectory in the temporary directory
+// `temporary_dir` (the TMPDIR setting): "<temporary_dir>/<prefix>XXXXXX", with /tmp when
+// `temporary_dir` is empty or not an absolute path.
+std::string TemporaryPattern(std::string_view temporary_dir, std::string_view prefix);
 
 // Lexical clean-up of a path: repeated slashes, "." and ".." elements resolved, no trailing
 // slash (except for "/"); an empty path gives ".".

@@ -95,11 +95,9 @@ std::string ChildExit::Describe() const {
   return "exit status " + std::to_string(code);
 }
 
-std::optional<std::string> FindOnPath(const std::string& program) {
+std::optional<std::string> FindOnPath(const std::string& program, const std::string& search_path) {
   if (program.empty() || program.find('/') != std::string::npos) return std::nullopt;
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  for (const std::string& dir : Split(path, ":")) {
+  for (const std::string& dir : Split(search_path, ":")) {
     if (dir.empty() || dir[0] != '/') continue;
     std::string candidate = dir + "/" + program;
     struct stat info {};
@@ -112,8 +110,8 @@ std::optional<std::string> FindOnPath(const std::string& program) {
 }
 
 Result<ChildExit> RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             ChildOutput output) {
-  std::optional<std::string> executable = FindOnPath(program);
+                             ChildOutput output, const std::string& search_path) {
+  std::optional<std::string> executable = FindOnPath(program, search_path);
   if (!executable) {
     return Error("exec: " + Quote(program) + ": executable file not found in $PATH");
   }

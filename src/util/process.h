@@ -30,15 +30,15 @@ struct ChildExit {
   std::string Describe() const;
 };
 
-// The absolute path of an executable regular file named `program` in a directory of the search
-// path (PATH), or nothing. Relative and empty entries of PATH are skipped, so a program in the
-// current directory is never picked up by accident.
-std::optional<std::string> FindOnPath(const std::string& program);
+// The absolute path of an executable regular file named `program` in a directory of
+// `search_path` (the PATH setting, directories separated by ':'), or nothing. Relative and empty
+// entries are skipped, so a program in the current directory is never picked up by accident.
+std::optional<std::string> FindOnPath(const std::string& program, const std::string& search_path);
 
-// Runs `program`, found through the search path, with `args` (the program name is added as the
+// Runs `program`, found through `search_path`, with `args` (the program name is added as the
 // first argument), directly (no shell), and waits for it. An error when it is not on the search
 // path ("exec: \"bash\": executable file not found in $PATH") or cannot be started.
 Result<ChildExit> RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             ChildOutput output);
+                             ChildOutput output, const std::string& search_path);
 
 }  // namespace lumetra::util

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -30,21 +29,18 @@ TEST(ConfigPathTest, FollowsTheVariableThenTheHomeDirectory) {
       {std::nullopt, "/", "/.lumetractl/"},
   };
   for (const PathCase& c : cases) {
-    std::string dir = ConfigPathFrom(c.lumetractl_path, c.home);
+    Settings settings;
+    settings.lumetractl_path = c.lumetractl_path;
+    settings.home = c.home;
+    std::string dir = GetConfigPath(settings);
     EXPECT_EQ(dir, c.dir) << c.lumetractl_path.value_or("(unset)") << " / "
                           << c.home.value_or("(unset)");
     EXPECT_EQ(AccountFilePath(dir), dir + "config.json");
   }
 }
 
-TEST(ConfigPathTest, ReadsTheEnvironment) {
-  setenv("LUMETRACTL_PATH", "/tmp/cfg", 1);
-  EXPECT_EQ(GetConfigPath(), "/tmp/cfg/");
-  unsetenv("LUMETRACTL_PATH");
-  setenv("HOME", "/home/u/", 1);
-  EXPECT_EQ(GetConfigPath(), "/home/u/.lumetractl/");
-  unsetenv("HOME");  // the user database answers instead; the form stays
-  std::string fallback = GetConfigPath();
+TEST(ConfigPathTest, WithoutHomeTheUserDatabaseAnswers) {
+  std::string fallback = GetConfigPath(Settings{});
   EXPECT_EQ(fallback.substr(fallback.size() - 13), "/.lumetractl/");
   EXPECT_EQ(fallback.find("//"), std::string::npos);
 }

@@ -41,7 +41,7 @@ class DeploymentsTest : public ::testing::Test {
   static constexpr int kReturned = -1;
 
   void SetUp() override {
-    setenv("LUMETRACTL_API_HOST", kVersionHost, 1);
+    ctx_.settings.api_host = kVersionHost;
     home_.WriteDefaultAccount(kEndpoint);
     transport_.version_answer = HttpResponse{404, ""};
     ctx_.account = Credentials{"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
@@ -51,7 +51,6 @@ class DeploymentsTest : public ::testing::Test {
       clock_ += pause;
     };
   }
-  void TearDown() override { unsetenv("LUMETRACTL_API_HOST"); }
 
   // Runs `operation`; the exit status it ended the run with, or kReturned.
   int Run(const std::function<void()>& operation) {

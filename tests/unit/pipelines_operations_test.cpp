@@ -29,7 +29,7 @@ using testsupport::ScriptedTransport;
 class OperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("LUMETRACTL_API_HOST", kVersionHost, 1);
+    ctx_.settings.api_host = kVersionHost;
     home_.WriteDefaultAccount(kEndpoint);
     transport_.version_answer = HttpResponse{404, ""};
     ctx_.account = Credentials{"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
@@ -38,7 +38,6 @@ class OperationsTest : public ::testing::Test {
       return std::chrono::system_clock::time_point(std::chrono::milliseconds(1700000000123));
     };
   }
-  void TearDown() override { unsetenv("LUMETRACTL_API_HOST"); }
 
   int Run(const std::function<void()>& operation) {
     try {

@@ -153,7 +153,6 @@ TEST(CurlTransportRedirectTest, RedirectWithinTheOriginKeepsCurlsMethodRules) {
 TEST(CurlTransportRedirectTest, RedirectLeavingTheOriginIsRefusedBeforeAnythingIsSent) {
   FakePlatform platform, other;
   std::unique_ptr<FakePlatform> secure = FakePlatform::Https();
-  setenv("SSL_CERT_FILE", secure->cert_file().c_str(), 1);
   const std::string plain_port = platform.url().substr(platform.url().rfind(':'));
   const std::string secure_port = secure->url().substr(secure->url().rfind(':'));
   struct Case {
@@ -175,7 +174,7 @@ TEST(CurlTransportRedirectTest, RedirectLeavingTheOriginIsRefusedBeforeAnythingI
       {&platform, "GET", 302, "ftp://127.0.0.1" + plain_port + "/x",
        "ftp://127.0.0.1" + plain_port + "/x"},
   };
-  auto transport = NewCurlTransport();
+  auto transport = NewCurlTransport({.ssl_cert_file = secure->cert_file()});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status) + " " + c.location);
     std::size_t received = c.from->requests().size();
@@ -194,7 +193,6 @@ TEST(CurlTransportRedirectTest, RedirectLeavingTheOriginIsRefusedBeforeAnythingI
               "refusing to follow a redirect to " + c.shown + ": it leaves " + c.from->url());
     EXPECT_EQ(c.from->requests().size(), received + 1);
   }
-  unsetenv("SSL_CERT_FILE");
   EXPECT_TRUE(other.requests().empty());
 }
 
@@ -203,7 +201,7 @@ TEST(CurlTransportRedirectTest, RedirectLeavingTheOriginIsRefusedBeforeAnythingI
 TEST(CurlTransportTest, AnswerLargerThanTheLimitStopsTheRequest) {
   constexpr std::size_t kLimit = 64 * 1024;
   FakePlatform platform;
-  auto transport = NewCurlTransport(kLimit);
+  auto transport = NewCurlTransport({.max_answer_bytes = kLimit});
   struct Case {
     std::size_t size;
     bool chunked;
@@ -554,17 +552,14 @@ TEST(CurlTransportTest, HttpsTrustsOnlyWhatSslCertFileNames) {
   platform->On("GET", "/secure", FakeResponse{200, R"({"ok": true})"});
   const std::string url = platform->url() + "/secure";
 
-  unsetenv("SSL_CERT_FILE");
-  unsetenv("SSL_CERT_DIR");
   Result<HttpResponse> refused = NewCurlTransport()->Send(Get(url));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), ErrorKind::kPlain);
   EXPECT_EQ(refused.error().message().rfind("GET \"" + url + "\": ", 0), 0u)
       << refused.error().message();
 
-  setenv("SSL_CERT_FILE", platform->cert_file().c_str(), 1);
-  Result<HttpResponse> accepted = NewCurlTransport()->Send(Get(url));
-  unsetenv("SSL_CERT_FILE");
+  Result<HttpResponse> accepted =
+      NewCurlTransport({.ssl_cert_file = platform->cert_file()})->Send(Get(url));
   ASSERT_TRUE(accepted) << accepted.error().message();
   EXPECT_EQ(accepted->body, R"({"ok": true})");
 }

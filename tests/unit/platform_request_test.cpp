@@ -28,16 +28,12 @@ struct Record {
 class RequestLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("LUMETRACTL_API_HOST", "https://versions.test/", 1);
-    setenv("LUMETRACTL_VERSION_CHECK_KEY", "check-key", 1);
+    ctx_.settings.api_host = "https://versions.test";
+    ctx_.settings.version_check_key = "check-key";
     home_.WriteDefaultAccount("http://platform.test");
     transport_.otherwise = Error("no answer scripted");
     ctx_.account = Credentials{"api-key", "jwt-token", "user+1@example.com", "http://platform.test",
                                "realm-a"};
-  }
-  void TearDown() override {
-    unsetenv("LUMETRACTL_API_HOST");
-    unsetenv("LUMETRACTL_VERSION_CHECK_KEY");
   }
 
   // The one request after the version check.

@@ -18,12 +18,11 @@ using testsupport::ScriptedTransport;
 class GetRealmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("LUMETRACTL_API_HOST", "http://versions.test", 1);
+    ctx_.settings.api_host = "http://versions.test";
     home_.WriteDefaultAccount("http://platform.test");
     ctx_.account =
         Credentials{"api-key", "jwt-token", "u@example.com", "http://platform.test", "realm-a"};
   }
-  void TearDown() override { unsetenv("LUMETRACTL_API_HOST"); }
 
   // Runs GetRealm; the exit status when it ended the run, else -1.
   int Run(bool as_json) {

@@ -23,27 +23,22 @@ using testsupport::WriteFile;
 
 constexpr const char* kSomeKey = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
 
-// Runs UpdateVersion in process with PATH holding only `bin`, the clock at 2024-05-17 09:03:41
-// UTC and the local time zone `tz`; returns the status it ended with.
+// Runs UpdateVersion in process with a search path holding only `bin`, the clock at 2024-05-17
+// 09:03:41 UTC and the local time zone `tz`; returns the status it ended with.
 class UpdateInProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* path = std::getenv("PATH")) old_path_ = path;
     if (const char* tz = std::getenv("TZ")) old_tz_ = tz;
     char* cwd = getcwd(nullptr, 0);
     old_cwd_ = cwd;
     free(cwd);
     ASSERT_EQ(chdir(work_.path().c_str()), 0);
-    setenv("PATH", bin_.path().c_str(), 1);
-    setenv("TMPDIR", scratch_.path().c_str(), 1);
-    setenv("LUMETRACTL_UPDATE_PUBLIC_KEY", kSomeKey, 1);  // whatever the build carries
+    settings_.search_path = bin_.path();
+    settings_.temporary_dir = scratch_.path();
+    settings_.update_public_key = kSomeKey;  // whatever the build carries
   }
   void TearDown() override {
     (void)!chdir(old_cwd_.c_str());
-    setenv("PATH", old_path_.c_str(), 1);
-    unsetenv("TMPDIR");
-    unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
-    unsetenv("LUMETRACTL_TEST_TIMEOUT_MS");
     if (old_tz_) {
       setenv("TZ", old_tz_->c_str(), 1);
     } else {
@@ -62,6 +57,7 @@ class UpdateInProcessTest : public ::testing::Test {
     tzset();
     std::istringstream in;
     Context ctx{out_, err_, in};
+    ctx.WithSettings(settings_);
     ctx.now = [] {
       return std::chrono::system_clock::time_point(std::chrono::seconds(1715936621));
     };
@@ -75,7 +71,8 @@ class UpdateInProcessTest : public ::testing::Test {
 
   TempDir work_, bin_, scratch_;
   std::ostringstream out_, err_;
-  std::string old_path_, old_cwd_;
+  Settings settings_;
+  std::string old_cwd_;
   std::optional<std::string> old_tz_;
 };
 
@@ -122,9 +119,8 @@ std::string Writes(std::size_t size) {
 
 TEST_F(UpdateInProcessTest, CurlGetsExactlyItsArguments) {
   FakeCurl(CurlBody(bin_.path(), "exit 9", "exit 9"));
-  setenv("LUMETRACTL_UPDATE_URL", "https://mirror.example.com/a b/install.sh", 1);
+  settings_.update_url = "https://mirror.example.com/a b/install.sh";
   EXPECT_EQ(Run("UTC"), 1);
-  unsetenv("LUMETRACTL_UPDATE_URL");
 
   std::string args = testsupport::ReadFile(bin_.File("curl-args"));
   const std::string directory = scratch_.path() + "/lumetractl-update-";
@@ -190,7 +186,7 @@ TEST_F(UpdateInProcessTest, DownloadFailuresAreWorded) {
 
 TEST_F(UpdateInProcessTest, TestTimeLimitShortensTheDownloads) {
   FakeCurl(CurlBody(bin_.path(), "exit 28", ""));
-  setenv("LUMETRACTL_TEST_TIMEOUT_MS", "1250", 1);
+  settings_.test_timeout = std::chrono::milliseconds(1250);
   EXPECT_EQ(Run("UTC"), 1);
   EXPECT_NE(testsupport::ReadFile(bin_.File("curl-args")).find("--max-time\n1.25\n"),
             std::string::npos);
@@ -204,19 +200,8 @@ TEST_F(UpdateInProcessTest, WithoutCurlTheRunEndsWithStatusZero) {
   EXPECT_EQ(err_.str(), "");
 }
 
-TEST(UpdateSettingsTest, DefaultsPointAtTheReleaseBucket) {
-  unsetenv("LUMETRACTL_UPDATE_URL");
-  std::string url = InstallScriptUrl();
-  EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
-  EXPECT_EQ(url.substr(url.find('/', 8)), "/lumetra-release-test/releases/install.sh");
-  setenv("LUMETRACTL_UPDATE_URL", "http://127.0.0.1:8080/x/install.sh", 1);
-  EXPECT_EQ(InstallScriptUrl(), "http://127.0.0.1:8080/x/install.sh");
-  unsetenv("LUMETRACTL_UPDATE_URL");
-}
-
 TEST(UpdateSettingsTest, ReleaseKeyComesFromTheBuildOrTheTestOverride) {
-  unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
-  Result<std::string> built_in = ReleasePublicKey();
+  Result<std::string> built_in = ReleasePublicKey(Settings{});
   if (*kBuiltInReleaseKey == '\0') {
     ASSERT_FALSE(built_in.ok());
     EXPECT_EQ(built_in.error().message(),
@@ -238,8 +223,9 @@ TEST(UpdateSettingsTest, ReleaseKeyComesFromTheBuildOrTheTestOverride) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    setenv("LUMETRACTL_UPDATE_PUBLIC_KEY", c.text, 1);
-    Result<std::string> key = ReleasePublicKey();
+    Settings settings;
+    settings.update_public_key = c.text;
+    Result<std::string> key = ReleasePublicKey(settings);
     if (c.error == nullptr) {
       ASSERT_TRUE(key.ok()) << key.error().message();
       EXPECT_EQ(key->size(), 32u);
@@ -249,7 +235,6 @@ TEST(UpdateSettingsTest, ReleaseKeyComesFromTheBuildOrTheTestOverride) {
       EXPECT_EQ(key.error().message(), c.error);
     }
   }
-  unsetenv("LUMETRACTL_UPDATE_PUBLIC_KEY");
 }
 
 }  // namespace

@@ -18,18 +18,8 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
-// Sets PATH for one test and puts the old value back afterwards.
-class ScopedPath {
- public:
-  explicit ScopedPath(const std::string& value) {
-    if (const char* old = std::getenv("PATH")) old_ = old;
-    setenv("PATH", value.c_str(), 1);
-  }
-  ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
-
- private:
-  std::string old_;
-};
+// Where the tests find sh, head and tr.
+const std::string kSystemPath = "/usr/bin:/bin";
 
 void WriteProgram(const std::string& path, const std::string& text, mode_t mode) {
   WriteFile(path, text);
@@ -41,12 +31,13 @@ TEST(FindOnPathTest, TakesTheFirstExecutableInAnAbsoluteDirectory) {
   WriteProgram(first.File("tool"), "#!/bin/sh\n", 0644);  // not executable
   WriteProgram(second.File("tool"), "#!/bin/sh\n", 0755);
   std::filesystem::create_directory(first.File("dir-tool"));
-  ScopedPath path(first.path() + ":" + second.path());
-  EXPECT_EQ(FindOnPath("tool"), second.File("tool"));
-  EXPECT_EQ(FindOnPath("dir-tool"), std::nullopt);
-  EXPECT_EQ(FindOnPath("absent"), std::nullopt);
-  EXPECT_EQ(FindOnPath(""), std::nullopt);
-  EXPECT_EQ(FindOnPath(second.File("tool")), std::nullopt) << "names only, never paths";
+  const std::string path = first.path() + ":" + second.path();
+  EXPECT_EQ(FindOnPath("tool", path), second.File("tool"));
+  EXPECT_EQ(FindOnPath("dir-tool", path), std::nullopt);
+  EXPECT_EQ(FindOnPath("absent", path), std::nullopt);
+  EXPECT_EQ(FindOnPath("", path), std::nullopt);
+  EXPECT_EQ(FindOnPath(second.File("tool"), path), std::nullopt) << "names only, never paths";
+  EXPECT_EQ(FindOnPath("tool", ""), std::nullopt) << "an empty search path finds nothing";
 }
 
 TEST(FindOnPathTest, SkipsRelativeAndEmptyEntries) {
@@ -54,30 +45,29 @@ TEST(FindOnPathTest, SkipsRelativeAndEmptyEntries) {
   WriteProgram(dir.File("tool"), "#!/bin/sh\n", 0755);
   char* cwd = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  {
-    ScopedPath path(":.:./");
-    EXPECT_EQ(FindOnPath("tool"), std::nullopt);
-  }
+  EXPECT_EQ(FindOnPath("tool", ":.:./"), std::nullopt);
   ASSERT_EQ(chdir(cwd), 0);
   free(cwd);
 }
 
 TEST(RunProgramTest, ReportsHowTheChildEnded) {
-  Result<ChildExit> ok = RunProgram("sh", {"-c", "exit 0"}, ChildOutput::kDiscard);
+  Result<ChildExit> ok = RunProgram("sh", {"-c", "exit 0"}, ChildOutput::kDiscard, kSystemPath);
   ASSERT_TRUE(ok.ok());
   EXPECT_TRUE(ok->success());
 
-  Result<ChildExit> three = RunProgram("sh", {"-c", "exit 3"}, ChildOutput::kDiscard);
+  Result<ChildExit> three = RunProgram("sh", {"-c", "exit 3"}, ChildOutput::kDiscard, kSystemPath);
   ASSERT_TRUE(three.ok());
   EXPECT_FALSE(three->success());
   EXPECT_EQ(three->Describe(), "exit status 3");
 
-  Result<ChildExit> killed = RunProgram("sh", {"-c", "kill -KILL $$"}, ChildOutput::kDiscard);
+  Result<ChildExit> killed =
+      RunProgram("sh", {"-c", "kill -KILL $$"}, ChildOutput::kDiscard, kSystemPath);
   ASSERT_TRUE(killed.ok());
   EXPECT_FALSE(killed->success());
   EXPECT_EQ(killed->Describe(), "signal: killed");
 
-  Result<ChildExit> missing = RunProgram("no-such-program-here", {}, ChildOutput::kDiscard);
+  Result<ChildExit> missing =
+      RunProgram("no-such-program-here", {}, ChildOutput::kDiscard, kSystemPath);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(),
             "exec: \"no-such-program-here\": executable file not found in $PATH");
@@ -88,14 +78,14 @@ TEST(RunProgramTest, ArgumentsArePassedAsTheyAreWithoutAShell) {
   std::string out = dir.File("args");
   Result<ChildExit> run =
       RunProgram("sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "a b", "$HOME", "*", ";echo"},
-                 ChildOutput::kDiscard);
+                 ChildOutput::kDiscard, kSystemPath);
   ASSERT_TRUE(run.ok() && run->success());
   EXPECT_EQ(ReadFile(out), "a b|$HOME|*|;echo|");
 }
 
 TEST(RunProgramTest, StandardInputIsEmpty) {
   Result<ChildExit> run = RunProgram("sh", {"-c", "if read -r line; then exit 1; else exit 0; fi"},
-                                     ChildOutput::kDiscard);
+                                     ChildOutput::kDiscard, kSystemPath);
   ASSERT_TRUE(run.ok());
   EXPECT_TRUE(run->success());
 }
@@ -120,12 +110,15 @@ std::string Captured(Body body) {
 
 TEST(RunProgramTest, OutputIsPassedThroughDiscardedOrCaptured) {
   const std::vector<std::string> args = {"-c", "echo to-out; echo to-err >&2; exit 4"};
-  EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kPassThrough); }),
+  EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kPassThrough, kSystemPath); }),
             "to-out\nto-err\n");
-  EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kDiscard); }), "");
+  EXPECT_EQ(Captured([&] { (void)RunProgram("sh", args, ChildOutput::kDiscard, kSystemPath); }),
+            "");
 
   Result<ChildExit> run = Error("not run");
-  EXPECT_EQ(Captured([&] { run = RunProgram("sh", args, ChildOutput::kCaptureOutput); }), "");
+  EXPECT_EQ(
+      Captured([&] { run = RunProgram("sh", args, ChildOutput::kCaptureOutput, kSystemPath); }),
+      "");
   ASSERT_TRUE(run.ok()) << run.error().message();
   EXPECT_EQ(run->output, "to-out\n");
   EXPECT_EQ(run->code, 4);
@@ -134,7 +127,7 @@ TEST(RunProgramTest, OutputIsPassedThroughDiscardedOrCaptured) {
 // A child that writes without end is read to its end; only the first part is kept.
 TEST(RunProgramTest, CapturedOutputIsBounded) {
   Result<ChildExit> run = RunProgram("sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' x"},
-                                     ChildOutput::kCaptureOutput);
+                                     ChildOutput::kCaptureOutput, kSystemPath);
   ASSERT_TRUE(run.ok()) << run.error().message();
   EXPECT_TRUE(run->success());
   EXPECT_EQ(run->output, std::string(kMaxCapturedOutput, 'x'));
