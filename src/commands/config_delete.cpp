@@ -1,5 +1,5 @@
 #include "commands/commands.h"
-#include "config/accounts.h"
+#include "accounts/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -9,7 +9,7 @@ void Define(cli::Command& command, Context& ctx) {
   command.PersistentFlags().String("auth-id", 'a', "", "auth ID");
   command.MarkFlagRequired("auth-id");
   command.Run(
-      [&ctx](const cli::Invocation& run) { config::DeleteAccount(ctx, run.GetString("auth-id")); });
+      [&ctx](const cli::Invocation& run) { accounts::DeleteAccount(ctx, run.GetString("auth-id")); });
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "commands/commands.h"
-#include "config/accounts.h"
+#include "accounts/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -8,7 +8,7 @@ void Define(cli::Command& command, Context& ctx) {
   command.Long("Get realm configuration details, default is current realm");
   command.Flags().String("auth-id", 'a', "", "auth ID");
   command.Run(
-      [&ctx](const cli::Invocation& run) { config::GetAccount(ctx, run.GetString("auth-id")); });
+      [&ctx](const cli::Invocation& run) { accounts::GetAccount(ctx, run.GetString("auth-id")); });
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "commands/commands.h"
-#include "config/import.h"
+#include "accounts/import.h"
 
 namespace lumetra::commands {
 namespace {
@@ -21,7 +21,7 @@ void Define(cli::Command& command, Context& ctx) {
   command.MarkFlagRequired("auth-key");
   command.MarkFlagRequired("secret-key");
   command.Run([&ctx](const cli::Invocation& run) {
-    config::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
+    accounts::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
                              run.GetString("auth-key"), run.GetString("auth-id"));
   });
 }

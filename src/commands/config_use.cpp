@@ -1,5 +1,5 @@
 #include "commands/commands.h"
-#include "config/accounts.h"
+#include "accounts/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -16,9 +16,9 @@ void Define(cli::Command& command, Context& ctx) {
   command.Run([&ctx](const cli::Invocation& run) {
     const std::string& realm = run.GetString("realm");
     if (!realm.empty()) {
-      config::SetRealm(ctx, realm);
+      accounts::SetRealm(ctx, realm);
     } else {
-      config::SetAccount(ctx, run.GetString("auth-id"));
+      accounts::SetAccount(ctx, run.GetString("auth-id"));
     }
   });
 }

@@ -19,10 +19,6 @@
 namespace lumetra::config {
 namespace {
 
-constexpr const char* kNoConfiguration =
-    "No configuration found, please configure the credentials with the command: lumetractl "
-    "config set";
-
 // The home directory: HOME, else the user database; empty when neither knows it.
 std::string HomeDirectory(const std::optional<std::string>& home) {
   if (home && !home->empty()) return *home;
@@ -158,10 +154,6 @@ Result<Configuration> CheckConfigIsList(const std::vector<Configuration>& accoun
   }
   if (accounts.empty()) return Error(kNoConfiguration);
   return accounts.front();
-}
-
-void CheckIfConfigExists(Context& ctx) {
-  if (!ctx.account) EndWith(ctx, kNoConfiguration, 1);
 }
 
 void LoadConfig(Context& ctx, const std::vector<Configuration>& accounts) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/account_check.h"
 #include "app/context.h"
 #include "config/configuration.h"
 #include "util/error.h"
@@ -62,10 +63,6 @@ bool MarkFirstActiveWhenNoneIs(std::vector<Configuration>& accounts);
 // The active account of a list (the first active one, else the first), or "No configuration
 // found, please configure the credentials with the command: lumetractl config set".
 Result<Configuration> CheckConfigIsList(const std::vector<Configuration>& accounts);
-
-// Prints CheckConfigIsList's error and a line break on ctx.out and ends the run with status 1
-// when the run has no account (ctx.account, loaded once by the start-up hook). Opens no file.
-void CheckIfConfigExists(Context& ctx);
 
 // Puts the active account of `accounts` (as the start-up hook read them) in ctx.account; silent
 // when there is none.

@@ -1,4 +1,4 @@
-#include "config/import.h"
+#include "accounts/import.h"
 
 #include <sys/stat.h>
 
@@ -6,10 +6,10 @@
 #include <ostream>
 #include <vector>
 
+#include "accounts/realm_discovery.h"
 #include "app/run_ended.h"
 #include "config/auth_ids.h"
 #include "config/configuration.h"
-#include "config/realm_discovery.h"
 #include "config/store.h"
 #include "crypto/aes_gcm.h"
 #include "crypto/base64.h"
@@ -17,7 +17,14 @@
 #include "crypto/sha256.h"
 #include "util/files.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
+
+using config::AccountFileLock;
+using config::AuthIdGenerator;
+using config::Configuration;
+using config::ReadAccountsToUpdate;
+using config::WriteAccounts;
+
 namespace {
 
 constexpr std::size_t kNonceSize = 96;
@@ -232,4 +239,4 @@ void SetNewConfigFile(Context& ctx, const std::string& fileWithPath, std::string
           << rule << "\n\n";
 }
 
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

@@ -1,17 +1,23 @@
-#include "config/accounts.h"
+#include "accounts/accounts.h"
 
 #include <algorithm>
 #include <ostream>
 #include <vector>
 
+#include "accounts/realm_discovery.h"
 #include "config/configuration.h"
-#include "config/realm_discovery.h"
 #include "config/store.h"
 #include "output/aligner.h"
 #include "output/printer.h"
 #include "util/strings.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
+
+using config::AccountFileLock;
+using config::Configuration;
+using config::ReadAccounts;
+using config::WriteAccounts;
+
 namespace {
 
 constexpr std::size_t kAccountTablePadding = 6;
@@ -189,4 +195,4 @@ void PrintActiveCredentials(Context& ctx, bool as_json) {
   (void)output::PrintValues(ctx.out, headers, row, {}, as_json);
 }
 
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts
