@@ -1,5 +1,5 @@
-#include "commands/commands.h"
 #include "accounts/accounts.h"
+#include "commands/commands.h"
 
 namespace lumetra::commands {
 namespace {
@@ -8,8 +8,9 @@ void Define(cli::Command& command, Context& ctx) {
   command.Long("Delete a configuration from lumetractl based on auth ID");
   command.PersistentFlags().String("auth-id", 'a', "", "auth ID");
   command.MarkFlagRequired("auth-id");
-  command.Run(
-      [&ctx](const cli::Invocation& run) { accounts::DeleteAccount(ctx, run.GetString("auth-id")); });
+  command.Run([&ctx](const cli::Invocation& run) {
+    accounts::DeleteAccount(ctx, run.GetString("auth-id"));
+  });
 }
 
 }  // namespace

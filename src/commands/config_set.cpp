@@ -1,5 +1,5 @@
-#include "commands/commands.h"
 #include "accounts/import.h"
+#include "commands/commands.h"
 
 namespace lumetra::commands {
 namespace {
@@ -22,7 +22,7 @@ void Define(cli::Command& command, Context& ctx) {
   command.MarkFlagRequired("secret-key");
   command.Run([&ctx](const cli::Invocation& run) {
     accounts::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
-                             run.GetString("auth-key"), run.GetString("auth-id"));
+                               run.GetString("auth-key"), run.GetString("auth-id"));
   });
 }
 

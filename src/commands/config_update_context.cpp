@@ -1,7 +1,7 @@
 #include <ostream>
 
-#include "commands/commands.h"
 #include "accounts/accounts.h"
+#include "commands/commands.h"
 
 namespace lumetra::commands {
 namespace {

@@ -1,5 +1,5 @@
-#include "commands/commands.h"
 #include "accounts/accounts.h"
+#include "commands/commands.h"
 
 namespace lumetra::commands {
 namespace {

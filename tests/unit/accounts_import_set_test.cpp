@@ -5,8 +5,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/run_ended.h"
 #include "accounts/import.h"
+#include "app/run_ended.h"
 #include "config/store.h"
 #include "support/encrypted_config.h"
 #include "support/scripted_transport.h"
