@@ -1,4 +1,5 @@
 #include "accounts/accounts.h"
+#include "accounts/completions.h"
 #include "commands/commands.h"
 
 namespace lumetra::commands {
@@ -8,6 +9,7 @@ void Define(cli::Command& command, Context& ctx) {
   command.Long("Delete a configuration from lumetractl based on auth ID");
   command.PersistentFlags().String("auth-id", 'a', "", "auth ID");
   command.MarkFlagRequired("auth-id");
+  command.RegisterFlagCompletion("auth-id", [&ctx] { return accounts::StoredAuthIds(ctx); });
   command.Run([&ctx](const cli::Invocation& run) {
     accounts::DeleteAccount(ctx, run.GetString("auth-id"));
   });

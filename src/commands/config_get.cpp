@@ -1,4 +1,5 @@
 #include "accounts/accounts.h"
+#include "accounts/completions.h"
 #include "commands/commands.h"
 
 namespace lumetra::commands {
@@ -7,6 +8,7 @@ namespace {
 void Define(cli::Command& command, Context& ctx) {
   command.Long("Get realm configuration details, default is current realm");
   command.Flags().String("auth-id", 'a', "", "auth ID");
+  command.RegisterFlagCompletion("auth-id", [&ctx] { return accounts::StoredAuthIds(ctx); });
   command.Run(
       [&ctx](const cli::Invocation& run) { accounts::GetAccount(ctx, run.GetString("auth-id")); });
 }

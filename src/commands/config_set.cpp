@@ -17,6 +17,7 @@ void Define(cli::Command& command, Context& ctx) {
   flags.String("auth-key", 'k', "", "the authentication key");
   flags.String("secret-key", 's', "", "the secret key");
   flags.String("auth-id", 'a', "", "auth ID for the configuration");
+  command.MarkFlagFilename("file");
   command.MarkFlagRequired("file");
   command.MarkFlagRequired("auth-key");
   command.MarkFlagRequired("secret-key");

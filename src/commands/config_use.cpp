@@ -1,4 +1,5 @@
 #include "accounts/accounts.h"
+#include "accounts/completions.h"
 #include "commands/commands.h"
 
 namespace lumetra::commands {
@@ -13,6 +14,8 @@ void Define(cli::Command& command, Context& ctx) {
   flags.String("auth-id", 'a', "", "auth ID");
   command.MarkFlagsMutuallyExclusive({"realm", "auth-id"});
   command.MarkFlagsOneRequired({"realm", "auth-id"});
+  command.RegisterFlagCompletion("auth-id", [&ctx] { return accounts::StoredAuthIds(ctx); });
+  command.RegisterFlagCompletion("realm", [&ctx] { return accounts::ActiveAccountRealms(ctx); });
   command.Run([&ctx](const cli::Invocation& run) {
     const std::string& realm = run.GetString("realm");
     if (!realm.empty()) {
