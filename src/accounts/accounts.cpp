@@ -29,15 +29,13 @@ std::string RealmList(const Configuration& account) {
 // Realm names come from the platform, e-mail and endpoint from the file it issued: every cell is
 // shown with its control characters as escapes (util::EscapeControls), as the printer does.
 void PrintAccountTable(Context& ctx, const std::vector<const Configuration*>& accounts) {
-  std::string table = "AUTH ID\tCURRENT REALM\tAVAILABLE REALMS\tEMAIL\tENDPOINT\tACTIVE\n";
+  output::AlignedRows table(kAccountTablePadding);
+  table.Add({"AUTH ID", "CURRENT REALM", "AVAILABLE REALMS", "EMAIL", "ENDPOINT", "ACTIVE"});
   for (const Configuration* account : accounts) {
-    for (const std::string& cell : {account->auth_id, account->current_realm, RealmList(*account),
-                                    account->email, account->endpoint}) {
-      table += util::EscapeControls(cell) + "\t";
-    }
-    table += account->active ? "true\n" : "false\n";
+    table.Add({account->auth_id, account->current_realm, RealmList(*account), account->email,
+               account->endpoint, account->active ? "true" : "false"});
   }
-  ctx.out << output::AlignColumns(table, kAccountTablePadding);
+  ctx.out << table.Text();
 }
 
 const Configuration* FirstActive(const std::vector<Configuration>& accounts) {
