@@ -5,13 +5,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "dates/natural_date.h"
 #include "fuzz_input.h"
-#include "util/natural_date.h"
 
 namespace {
 
+using lumetra::dates::TimePoint;
 using lumetra::fuzz::FuzzInput;
-using lumetra::util::TimePoint;
 
 // Zone rules written out, so the run does not depend on the system's zone database.
 constexpr const char* kZones[] = {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3",
@@ -34,16 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (choice & 0x80) {
     const std::int64_t days = input.Int64();
-    const TimePoint moved = lumetra::util::AddCalendarDays(reference, days);
+    const TimePoint moved = lumetra::dates::AddCalendarDays(reference, days);
     if (days > 0) FUZZ_CHECK(moved >= reference);
     if (days < 0) FUZZ_CHECK(moved <= reference);
     return 0;
   }
   const std::string_view text = input.Rest();
   if (choice & 0x40) {
-    (void)lumetra::util::ParseDateRange(text, reference);
+    (void)lumetra::dates::ParseDateRange(text, reference);
   } else {
-    (void)lumetra::util::ParseDatePoint(text, reference);
+    (void)lumetra::dates::ParseDatePoint(text, reference);
   }
   return 0;
 }

@@ -73,7 +73,7 @@ def main():
                 write("config", b"\x00" + lit)
             if b'"jwt"' in lit and stripped.startswith(b"{"):
                 write("import", b"\x01" + lit)
-        if stem.startswith("util_natural_date") or stem.startswith("metrics_dates"):
+        if stem.startswith("dates_") or stem.startswith("metrics_dates"):
             for m in QUOTED.finditer(path.read_text(errors="replace")):
                 text = unescape(m.group(1))
                 if 0 < len(text) < 80 and not text.startswith((b"%", b"UTC0")) and b"," not in text[:4]:

@@ -40,21 +40,21 @@ std::string_view TrimSuffix(std::string_view text, std::string_view suffix) {
   return text;
 }
 
-TimeWindow MinutesBack(util::TimePoint now, std::int64_t n) {
+TimeWindow MinutesBack(dates::TimePoint now, std::int64_t n) {
   return {now - minutes(n), now};
 }
 
-TimeWindow HoursBack(util::TimePoint now, std::int64_t n) {
+TimeWindow HoursBack(dates::TimePoint now, std::int64_t n) {
   n = std::clamp(n, -kFarDays * 24, kFarDays * 24);
   return {now - hours(n), now};
 }
 
-TimeWindow DaysBack(util::TimePoint now, std::int64_t n) {
-  return {util::AddCalendarDays(now, -n), now};
+TimeWindow DaysBack(dates::TimePoint now, std::int64_t n) {
+  return {dates::AddCalendarDays(now, -n), now};
 }
 
 // Rules 1 to 10: counts of minutes, hours or days back from now.
-std::optional<TimeWindow> CountBack(util::TimePoint now, std::string_view text) {
+std::optional<TimeWindow> CountBack(dates::TimePoint now, std::string_view text) {
   const bool last = text.starts_with("last ");
   std::optional<std::int64_t> n;
   if (text.ends_with("m") && (n = Number(TrimSuffix(TrimPrefix(text, "last "), "m")))) {
@@ -87,50 +87,50 @@ std::optional<TimeWindow> CountBack(util::TimePoint now, std::string_view text) 
   return std::nullopt;
 }
 
-Result<TimeWindow> RelativeWindow(util::TimePoint now, std::string_view text) {
+Result<TimeWindow> RelativeWindow(dates::TimePoint now, std::string_view text) {
   if (std::optional<TimeWindow> window = CountBack(now, text)) return *window;
   if (text.starts_with("since ")) {
-    Result<util::TimePoint> since = util::ParseDatePoint(text.substr(6), now);
+    Result<dates::TimePoint> since = dates::ParseDatePoint(text.substr(6), now);
     if (since) return TimeWindow{*since, now};
   }
-  Result<util::DateRange> range = util::ParseDateRange(text, now);
+  Result<dates::DateRange> range = dates::ParseDateRange(text, now);
   if (!range) return Error::Wrap("error parsing date range: ", range.error());
   return TimeWindow{range->start, range->end()};
 }
 
 }  // namespace
 
-Result<TimeWindow> parseDate(util::TimePoint now, const std::string& from, const std::string& to,
+Result<TimeWindow> parseDate(dates::TimePoint now, const std::string& from, const std::string& to,
                              const std::string& relative_date) {
   if (!relative_date.empty()) return RelativeWindow(now, relative_date);
 
   const auto point = [&](const std::string& text,
-                         std::string_view prefix) -> Result<util::TimePoint> {
-    Result<util::TimePoint> parsed = util::ParseDatePoint(text, now);
+                         std::string_view prefix) -> Result<dates::TimePoint> {
+    Result<dates::TimePoint> parsed = dates::ParseDatePoint(text, now);
     if (!parsed) return Error::Wrap(prefix, parsed.error());
     return parsed;
   };
   if (!from.empty()) {
-    Result<util::TimePoint> start = point(from, "error parsing from date: ");
+    Result<dates::TimePoint> start = point(from, "error parsing from date: ");
     if (!start) return start.error();
     if (to.empty()) return TimeWindow{*start, now};
-    Result<util::TimePoint> end = point(to, "error parsing to date: ");
+    Result<dates::TimePoint> end = point(to, "error parsing to date: ");
     if (!end) return end.error();
     return TimeWindow{*start, *end};
   }
   if (!to.empty()) {
-    Result<util::TimePoint> end = point(to, "error parsing to date: ");
+    Result<dates::TimePoint> end = point(to, "error parsing to date: ");
     if (!end) return end.error();
-    return TimeWindow{util::AddCalendarDays(*end, -7), *end};
+    return TimeWindow{dates::AddCalendarDays(*end, -7), *end};
   }
   return TimeWindow{now - kLongestLookBack, now};
 }
 
-MaybeError validateDate(util::TimePoint now, TimeWindow& window) {
+MaybeError validateDate(dates::TimePoint now, TimeWindow& window) {
   // Seven calendar days are 169 hours in the week after summer time ends; the limit stretches
   // with them so that a week asked for in days (the default window included) is never refused.
-  const util::TimePoint limit =
-      std::min(now - kLongestLookBack, util::AddCalendarDays(now, -7) - std::chrono::minutes(1));
+  const dates::TimePoint limit =
+      std::min(now - kLongestLookBack, dates::AddCalendarDays(now, -7) - std::chrono::minutes(1));
   if (window.start < limit) {
     return Error("from date should be at most 7 days back from today");
   }
@@ -140,7 +140,7 @@ MaybeError validateDate(util::TimePoint now, TimeWindow& window) {
   return std::nullopt;
 }
 
-std::int64_t EpochSeconds(util::TimePoint when) {
+std::int64_t EpochSeconds(dates::TimePoint when) {
   return std::chrono::floor<std::chrono::seconds>(when.time_since_epoch()).count();
 }
 

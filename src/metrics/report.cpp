@@ -70,7 +70,7 @@ output::Value MetricsRow(const MetricsResponse& response) {
 
 void GetMetrics(Context& ctx, const MetricsQuery& query) {
   // One reading of the clock for both the window and its check.
-  const util::TimePoint now = ctx.now();
+  const dates::TimePoint now = ctx.now();
   Result<TimeWindow> window = parseDate(now, query.from, query.to, query.relative_date);
   if (!window) {
     ctx.out << window.error().message() << "\n";

@@ -63,8 +63,8 @@ TEST(MetricsReport, RequestHoldsEveryValue) {
   query.pipeline_name = "orders & more";
   query.pipeline_version = "3.2.1";
   query.environment = "prod/x";
-  const TimeWindow window{util::TimePoint(std::chrono::milliseconds(1'710'340'215'999)),
-                          util::TimePoint(std::chrono::seconds(1'710'343'815))};
+  const TimeWindow window{dates::TimePoint(std::chrono::milliseconds(1'710'340'215'999)),
+                          dates::TimePoint(std::chrono::seconds(1'710'343'815))};
   EXPECT_EQ(MetricsRequest(ctx, query, window),
             (platform::ApiRequest{"GET",
                                   {"runtime", "realms", "realm-a", "metrics", "current"},

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "dates/natural_date.h"
 #include "natural_date_fixture.h"
-#include "util/natural_date.h"
 
-namespace lumetra::util {
+namespace lumetra::dates {
 namespace {
 
 using natural_date_testing::kSydney;
@@ -253,4 +253,4 @@ TEST_F(NaturalDatePhrasesTest, RefusesWithTheReason) {
 }
 
 }  // namespace
-}  // namespace lumetra::util
+}  // namespace lumetra::dates

@@ -1,9 +1,9 @@
-#include "util/natural_date_calendar.h"
+#include "dates/calendar.h"
 
 #include <algorithm>
 #include <ctime>
 
-namespace lumetra::util::calendar {
+namespace lumetra::dates::calendar {
 namespace {
 
 using std::chrono::nanoseconds;
@@ -109,4 +109,4 @@ TimePoint FromOffset(const Day& day, const ClockTime& time, std::int64_t offset_
   return FromEpochSeconds(secs, time.nanos);
 }
 
-}  // namespace lumetra::util::calendar
+}  // namespace lumetra::dates::calendar

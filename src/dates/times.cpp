@@ -1,10 +1,10 @@
 // Times of day and the zones written after them.
-#include "util/natural_date_clock.h"
-#include "util/natural_date_grammar.h"
-#include "util/natural_date_zones.h"
+#include "dates/clock.h"
+#include "dates/grammar.h"
+#include "dates/zones.h"
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 
 using calendar::ClockTime;
 
@@ -105,4 +105,4 @@ TimePoint Grammar::At(const calendar::Day& day, const TimeOfDay& time) const {
   return calendar::FromLocal(day, time.clock);
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

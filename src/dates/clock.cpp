@@ -1,13 +1,15 @@
-#include "util/natural_date_clock.h"
+#include "dates/clock.h"
 
 #include <string>
 #include <vector>
 
-#include "util/natural_date_words.h"
-#include "util/natural_date_zones.h"
+#include "dates/words.h"
+#include "dates/zones.h"
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
+
+using util::Split;
 namespace {
 
 bool IsDigit(char c) {
@@ -96,4 +98,4 @@ std::optional<calendar::ClockTime> CompactClockOf(std::string_view word) {
   return std::nullopt;
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

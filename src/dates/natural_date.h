@@ -10,7 +10,7 @@
 // "2 hours ago", "now - 2 hours", "Sun, 13 Dec 2026 13:51:39 -0700", "13.12.2026", "from monday
 // to wednesday"), relative to a reference instant and in the process's local time zone (TZ,
 // through the C library). Errors name the part of the text that was not understood.
-namespace lumetra::util {
+namespace lumetra::dates {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
@@ -38,4 +38,4 @@ Result<DateRange> ParseDateRange(std::string_view text, TimePoint reference);
 // 200 years either way (larger counts stop there).
 TimePoint AddCalendarDays(TimePoint when, std::int64_t days);
 
-}  // namespace lumetra::util
+}  // namespace lumetra::dates

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-#include "util/natural_date_calendar.h"
+#include "dates/calendar.h"
 
 // Clock words: the shapes in which a time of day is written as one word.
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 
 struct ClockWord {
   calendar::ClockTime time;  // hour as written (1..12 with a meridiem)
@@ -24,4 +24,4 @@ std::optional<ClockWord> ClockOf(std::string_view word, bool dotted);
 // expected; the grammar decides where that is.
 std::optional<calendar::ClockTime> CompactClockOf(std::string_view word);
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

@@ -1,9 +1,9 @@
 // Counts of units before and after an anchor: "2 hours ago", "in 3 days", "now - 2 hours",
 // "yesterday + 30m", "5 hours before noon", "4 days before".
-#include "util/natural_date_grammar.h"
+#include "dates/grammar.h"
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 namespace {
 
 using std::chrono::nanoseconds;
@@ -172,4 +172,4 @@ std::optional<Reading> Grammar::Arithmetic(Tokens t) {
   return Reading{DateRange{*result}};
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

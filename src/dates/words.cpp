@@ -1,4 +1,4 @@
-#include "util/natural_date_words.h"
+#include "dates/words.h"
 
 #include <array>
 #include <utility>
@@ -6,7 +6,9 @@
 
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
+
+using util::Split;
 namespace {
 
 template <std::size_t N>
@@ -240,4 +242,4 @@ std::optional<std::int64_t> EpochSecondsOf(std::string_view word) {
   return negative ? -value : value;
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "dates/natural_date.h"
 #include "natural_date_fixture.h"
-#include "util/natural_date.h"
 
-namespace lumetra::util {
+namespace lumetra::dates {
 namespace {
 
 using natural_date_testing::kBerlin;
@@ -227,4 +227,4 @@ TEST_F(NaturalDateTest, CalendarDaysKeepTheLocalClockTimeAcrossDaylightSaving) {
 }
 
 }  // namespace
-}  // namespace lumetra::util
+}  // namespace lumetra::dates

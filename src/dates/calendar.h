@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "util/natural_date.h"
+#include "dates/natural_date.h"
 
 // Calendar arithmetic behind the date parser: proleptic Gregorian days and the local time zone.
-namespace lumetra::util::calendar {
+namespace lumetra::dates::calendar {
 
 struct Day {
   int year = 1970;
@@ -45,4 +45,4 @@ TimePoint FromLocal(const Day& day, const ClockTime& time);
 // The instant of a date and clock time at a fixed offset east of UTC.
 TimePoint FromOffset(const Day& day, const ClockTime& time, std::int64_t offset_seconds);
 
-}  // namespace lumetra::util::calendar
+}  // namespace lumetra::dates::calendar

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "util/natural_date.h"
-#include "util/natural_date_calendar.h"
-#include "util/natural_date_tokens.h"
-#include "util/natural_date_words.h"
+#include "dates/calendar.h"
+#include "dates/natural_date.h"
+#include "dates/tokens.h"
+#include "dates/words.h"
 
 // The grammar of the date parser, over the words of one text. Its parts live in
 // natural_date_grammar.cpp (phrases and settling), natural_date_days.cpp (calendar days),
 // natural_date_times.cpp (times of day and zones) and natural_date_arithmetic.cpp (counts of
 // units before and after an anchor).
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 
 // A time of day, with the zone it was written in, if any.
 struct TimeOfDay {
@@ -105,4 +105,4 @@ class Grammar {
 Tokens WithoutHedges(Tokens t);
 bool Is(const Token& token, std::string_view word);
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Splitting a date text into lower-case words that remember where they stood in the text.
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 
 struct Token {
   std::string word;   // lower case
@@ -28,4 +28,4 @@ std::vector<Token> Tokenize(std::string_view text);
 // The part of `text` that `tokens` cover, as the user wrote it.
 std::string_view SourceOf(std::string_view text, Tokens tokens);
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

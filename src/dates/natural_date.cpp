@@ -1,18 +1,20 @@
-#include "util/natural_date.h"
+#include "dates/natural_date.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "util/natural_date_calendar.h"
-#include "util/natural_date_clock.h"
-#include "util/natural_date_grammar.h"
-#include "util/natural_date_tokens.h"
-#include "util/natural_date_words.h"
-#include "util/natural_date_zones.h"
+#include "dates/calendar.h"
+#include "dates/clock.h"
+#include "dates/grammar.h"
+#include "dates/tokens.h"
+#include "dates/words.h"
+#include "dates/zones.h"
 #include "util/strings.h"
 
-namespace lumetra::util {
+namespace lumetra::dates {
+
+using util::Quote;
 namespace {
 
 using natural_date::Grammar;
@@ -190,4 +192,4 @@ TimePoint AddCalendarDays(TimePoint when, std::int64_t days) {
   return calendar::FromLocal(calendar::AddDays(day, days), clock);
 }
 
-}  // namespace lumetra::util
+}  // namespace lumetra::dates

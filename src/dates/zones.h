@@ -6,7 +6,7 @@
 
 // Time zones as logs and mails write them: a fixed table of common abbreviations and numeric
 // offsets. Offsets are seconds east of UTC.
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 
 // "utc", "gmt", "z", "est", "cet", "aedt", ...: the table in natural_date_zones.cpp, which the
 // README lists too.
@@ -19,4 +19,4 @@ std::optional<std::int64_t> OffsetDigits(std::string_view digits, bool short_for
 // A signed offset written as one word: "+01:00", "-0500", "+01".
 std::optional<std::int64_t> SignedOffset(std::string_view text);
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

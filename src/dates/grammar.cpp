@@ -1,12 +1,14 @@
 // Whole phrases: which readings a text may have, and how a time of day without a date settles.
-#include "util/natural_date_grammar.h"
+#include "dates/grammar.h"
 
 #include <array>
 
-#include "util/natural_date_clock.h"
+#include "dates/clock.h"
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
+
+using util::Quote;
 namespace {
 
 using calendar::ClockTime;
@@ -274,4 +276,4 @@ void Grammar::Complain(std::string message) {
   if (problem_.empty()) problem_ = std::move(message);
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

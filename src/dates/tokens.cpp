@@ -1,10 +1,12 @@
-#include "util/natural_date_tokens.h"
+#include "dates/tokens.h"
 
 #include <algorithm>
 
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
+
+using util::ToLower;
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -176,4 +178,4 @@ std::string_view SourceOf(std::string_view text, Tokens tokens) {
   return text.substr(tokens.front().begin, tokens.back().end - tokens.front().begin);
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

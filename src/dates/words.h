@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "util/natural_date_calendar.h"
+#include "dates/calendar.h"
 
 // The vocabulary of the date parser: names, counts, units and the shapes of numeric words. The
 // values come back unchecked; the grammar decides whether a date or a time of day exists.
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 
 enum class Unit { kSecond, kMinute, kHour, kDay, kWeek, kMonth, kYear };
 
@@ -50,4 +50,4 @@ std::optional<NumericDateWord> NumericDateOf(std::string_view word);
 // A Unix time in seconds: "@1797157800" (any count, "@-5" before 1970) or ten bare digits.
 std::optional<std::int64_t> EpochSecondsOf(std::string_view word);
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

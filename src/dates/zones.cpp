@@ -1,11 +1,11 @@
-#include "util/natural_date_zones.h"
+#include "dates/zones.h"
 
 #include <array>
 #include <utility>
 
-#include "util/natural_date_words.h"
+#include "dates/words.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 namespace {
 
 constexpr std::int64_t H(int hours, int minutes = 0) {
@@ -70,4 +70,4 @@ std::optional<std::int64_t> SignedOffset(std::string_view text) {
   return text[0] == '-' ? -*offset : *offset;
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date

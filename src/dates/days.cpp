@@ -2,10 +2,10 @@
 // numeric dates.
 #include <string>
 
-#include "util/natural_date_grammar.h"
+#include "dates/grammar.h"
 #include "util/strings.h"
 
-namespace lumetra::util::natural_date {
+namespace lumetra::dates::natural_date {
 namespace {
 
 using calendar::Day;
@@ -180,4 +180,4 @@ bool Grammar::CheckDay(const Day& day, Tokens t) {
   return false;
 }
 
-}  // namespace lumetra::util::natural_date
+}  // namespace lumetra::dates::natural_date
