@@ -11,11 +11,11 @@
 namespace lumetra::metrics {
 namespace {
 
+using dates::TimePoint;
 using std::chrono::hours;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::seconds;
-using dates::TimePoint;
 
 TimePoint Utc(int year, int month, int day, int hour, int minute, int second, int millis = 0) {
   std::tm tm{};
