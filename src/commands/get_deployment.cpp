@@ -34,9 +34,13 @@ void Define(cli::Command& command, Context& ctx) {
       }
       status_key = *key;
     }
-    (void)deployments::GetDeployment(ctx, run.GetString("name"), "", run.GetString("environment"),
-                                     run.GetString("deployment-id"), run.GetString("projectName"),
-                                     status_key, run.GetBool("output"));
+    (void)deployments::GetDeployment(ctx,
+                                     {.environment = run.GetString("environment"),
+                                      .deployment_id = run.GetString("deployment-id"),
+                                      .pipeline_name = run.GetString("name"),
+                                      .project_name = run.GetString("projectName"),
+                                      .status_key = status_key},
+                                     run.GetBool("output"));
   });
 }
 

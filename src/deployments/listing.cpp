@@ -107,17 +107,14 @@ ListingResult PrintDeploymentList(Context& ctx, std::string body, bool as_json) 
 
 }  // namespace
 
-ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
-                            const std::string& realm, const std::string& environment,
-                            const std::string& deployment_id, const std::string& project_name,
-                            const std::string& status_key, bool as_json) {
-  const std::string& chosen = realm.empty() ? ctx.credentials().realm : realm;
+ListingResult GetDeployment(Context& ctx, const DeploymentQuery& query, bool as_json) {
+  const std::string& chosen = query.realm.empty() ? ctx.credentials().realm : query.realm;
   platform::QueryPairs pairs;
-  if (!environment.empty()) pairs.emplace_back("environment", environment);
+  if (!query.environment.empty()) pairs.emplace_back("environment", query.environment);
 
-  if (!deployment_id.empty()) {
+  if (!query.deployment_id.empty()) {
     Result<std::string> body = platform::Send(
-        ctx, {"GET", platform::RuntimePath(chosen, {"deployments", deployment_id}), pairs});
+        ctx, {"GET", platform::RuntimePath(chosen, {"deployments", query.deployment_id}), pairs});
     OrEnd(ctx, body, "Error fetching deployment: ", 1);
     Result<DeploymentElement> deployment =
         json::DecodeRecord<DeploymentElement>(*body, DeploymentElement::kTypeName);
@@ -125,9 +122,9 @@ ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
     return formatAndPrintDeployments(ctx, Deployment{*deployment}, as_json);
   }
 
-  if (!project_name.empty()) pairs.emplace_back("projectName", project_name);
-  if (!pipeline_name.empty()) pairs.emplace_back("pipelineName", pipeline_name);
-  if (!status_key.empty()) pairs.emplace_back("status", status_key);
+  if (!query.project_name.empty()) pairs.emplace_back("projectName", query.project_name);
+  if (!query.pipeline_name.empty()) pairs.emplace_back("pipelineName", query.pipeline_name);
+  if (!query.status_key.empty()) pairs.emplace_back("status", query.status_key);
   Result<std::string> body =
       platform::Send(ctx, {"GET", platform::RuntimePath(chosen, {"deployments"}), pairs});
   OrEnd(ctx, body, "Error fetching deployments: ", 1);

@@ -27,13 +27,19 @@ void AddDeploymentRow(output::Table& table, const DeploymentElement& deployment)
 // "running/minimum/maximum" of a deployment.
 std::string ReplicasCell(const DeploymentElement& deployment);
 
-// Fetches one deployment (by ID, only the environment filters) or the realm's deployments of an
-// environment and prints them. An empty realm means the current one. Ends the run on failure
-// (status 1) and on an empty list ("No resources found.", status 0).
-ListingResult GetDeployment(Context& ctx, const std::string& pipeline_name,
-                            const std::string& realm, const std::string& environment,
-                            const std::string& deployment_id, const std::string& project_name,
-                            const std::string& status_key, bool as_json);
+// Which deployments `get deployment` asks for; an empty member does not filter.
+struct DeploymentQuery {
+  std::string realm = {};  // empty: the current realm
+  std::string environment = {};
+  std::string deployment_id = {};  // one deployment: only the environment filters it further
+  std::string pipeline_name = {};
+  std::string project_name = {};
+  std::string status_key = {};  // a key of StatusAvailable
+};
+
+// Fetches one deployment (by ID) or the realm's deployments that `query` names, and prints them.
+// Ends the run on failure (status 1) and on an empty list ("No resources found.", status 0).
+ListingResult GetDeployment(Context& ctx, const DeploymentQuery& query, bool as_json);
 
 // Prints deployments as a table or as JSON.
 ListingResult formatAndPrintDeployments(Context& ctx, const Deployment& deployments, bool as_json);

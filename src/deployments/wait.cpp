@@ -36,8 +36,8 @@ void WaitForDeployment(Context& ctx, const std::string& realm, const std::string
     terminal.MoveCursor(1, 1);
     ctx.out << output::ConvertEpochToDateFormated(EpochMillis(ctx.now()), "%Y.%m.%d %H:%M:%S")
             << "\n";
-    const ListingResult shown =
-        GetDeployment(ctx, "", realm, environment, deployment_id, "", "", false);
+    const ListingResult shown = GetDeployment(
+        ctx, {.realm = realm, .environment = environment, .deployment_id = deployment_id}, false);
     if (shown.label == "Error") EndWith(ctx, "Aborted: an error in the process and deployment", 0);
     if (DeploymentComplete(shown.label, shown.available_replicas)) {
       EndWith(ctx, "Successful deployment", 0);

@@ -180,8 +180,7 @@ TEST_F(DeploymentsTest, ListPrintsTheTenColumnTableAndReturnsTheLastLabel) {
   transport_.On("GET", "/runtime/realms/realm-a/deployments",
                 HttpResponse{200, std::string("[") + kDeployment + "]"});
   ListingResult result;
-  EXPECT_EQ(Run([&] { result = GetDeployment(ctx_, "", "", "test", "", "", "", false); }),
-            kReturned);
+  EXPECT_EQ(Run([&] { result = GetDeployment(ctx_, {.environment = "test"}, false); }), kReturned);
   EXPECT_EQ(Out(),
             "PIPELINE-ID   NAME     DEPLOYMENT-ID   VERSION   STATUS     REPLICAS (RUN/MIN/MAX)"
             "   CONSUMERS   SIZE    ENVIRONMENT   PROJECT\n"
@@ -196,7 +195,9 @@ TEST_F(DeploymentsTest, ListPrintsTheTenColumnTableAndReturnsTheLastLabel) {
 TEST_F(DeploymentsTest, JsonModeWritesRecordsInDeclaredOrderWithNullMinimum) {
   transport_.On("GET", "/runtime/realms/realm-a/deployments/dep-1", HttpResponse{200, kDeployment});
   ListingResult result{"x", "y"};
-  EXPECT_EQ(Run([&] { result = GetDeployment(ctx_, "", "", "test", "dep-1", "", "", true); }),
+  EXPECT_EQ(Run([&] {
+              result = GetDeployment(ctx_, {.environment = "test", .deployment_id = "dep-1"}, true);
+            }),
             kReturned);
   EXPECT_EQ(Out(), R"([
   {
@@ -251,7 +252,11 @@ TEST_F(DeploymentsTest, ListRequestCarriesOnlyTheGivenFiltersSorted) {
   for (const Case& c : cases) {
     transport_.requests.clear();
     EXPECT_EQ(Run([&] {
-                (void)GetDeployment(ctx_, c.pipeline, "", c.environment, "", c.project, c.status,
+                (void)GetDeployment(ctx_,
+                                    {.environment = c.environment,
+                                     .pipeline_name = c.pipeline,
+                                     .project_name = c.project,
+                                     .status_key = c.status},
                                     false);
               }),
               kReturned);
@@ -267,8 +272,14 @@ TEST_F(DeploymentsTest, ListRequestCarriesOnlyTheGivenFiltersSorted) {
 TEST_F(DeploymentsTest, ByIdSendsOnlyTheEnvironmentAndAGivenRealm) {
   transport_.On("GET", "/runtime/realms/other/deployments/dep-1", HttpResponse{200, kDeployment});
   EXPECT_EQ(Run([&] {
-              (void)GetDeployment(ctx_, "orders", "other", "prod", "dep-1", "sales",
-                                  "SERVICE_ERROR", false);
+              (void)GetDeployment(ctx_,
+                                  {.realm = "other",
+                                   .environment = "prod",
+                                   .deployment_id = "dep-1",
+                                   .pipeline_name = "orders",
+                                   .project_name = "sales",
+                                   .status_key = "SERVICE_ERROR"},
+                                  false);
             }),
             kReturned);
   ASSERT_EQ(Sent().size(), 1u);
@@ -279,7 +290,10 @@ TEST_F(DeploymentsTest, ByIdSendsOnlyTheEnvironmentAndAGivenRealm) {
 
 TEST_F(DeploymentsTest, HostileTextsStayInTheirSegmentAndPair) {
   const std::string hostile = "a/b?c#d&e=f g+é..";
-  EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, "", "", hostile, hostile, "", "", false); }), 1);
+  EXPECT_EQ(Run([&] {
+              (void)GetDeployment(ctx_, {.environment = hostile, .deployment_id = hostile}, false);
+            }),
+            1);
   ASSERT_EQ(Sent().size(), 1u);
   const std::string prefix = "/runtime/realms/realm-a/deployments/";
   ASSERT_EQ(Sent()[0].path.rfind(prefix, 0), 0u);
@@ -290,7 +304,10 @@ TEST_F(DeploymentsTest, HostileTextsStayInTheirSegmentAndPair) {
             (Pairs{{"environment", hostile}, {"lumetra-ctl-email", "user@example.com"}}));
 
   transport_.requests.clear();
-  (void)Run([&] { (void)GetDeployment(ctx_, hostile, "", hostile, "", hostile, "", false); });
+  (void)Run([&] {
+    (void)GetDeployment(
+        ctx_, {.environment = hostile, .pipeline_name = hostile, .project_name = hostile}, false);
+  });
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0].path, "/runtime/realms/realm-a/deployments");
   EXPECT_EQ(QueryPairs(Sent()[0].query), (Pairs{{"environment", hostile},
@@ -339,7 +356,10 @@ TEST_F(DeploymentsTest, FailuresPrintTheirLineAndEndWithTheirStatus) {
     out_.str("");
     transport_.On("GET", "/runtime/realms/realm-a/deployments" + (c.id.empty() ? "" : "/" + c.id),
                   c.answer);
-    EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, "", "", "test", c.id, "", "", c.as_json); }),
+    EXPECT_EQ(Run([&] {
+                (void)GetDeployment(ctx_, {.environment = "test", .deployment_id = c.id},
+                                    c.as_json);
+              }),
               c.status);
     EXPECT_EQ(Out().substr(0, c.out.size()), c.out);
     EXPECT_EQ(Out().find('\n'), Out().size() - 1) << "one line: " << Out();
@@ -348,13 +368,13 @@ TEST_F(DeploymentsTest, FailuresPrintTheirLineAndEndWithTheirStatus) {
 
 TEST_F(DeploymentsTest, RequestLayerEndsComeFirst) {
   transport_.version_answer = HttpResponse{200, R"({"hasAnalysis": true})"};
-  EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, "", "", "test", "", "", "", false); }), 0);
+  EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, {.environment = "test"}, false); }), 0);
   EXPECT_EQ(Out(), "This version is deprecated. Please, upgrade your version and try again.\n");
   EXPECT_TRUE(Sent().empty());
 
   ctx_.account.reset();  // the start-up found no account
   out_.str("");
-  EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, "", "", "test", "", "", "", false); }), 1);
+  EXPECT_EQ(Run([&] { (void)GetDeployment(ctx_, {.environment = "test"}, false); }), 1);
   EXPECT_EQ(Out(),
             "No configuration found, please configure the credentials with the command: "
             "lumetractl config set\n");
