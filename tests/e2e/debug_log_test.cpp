@@ -49,7 +49,7 @@ TEST_F(DebugLogTest, DescribesEveryExchangeWithoutSecretsAndChangesNothingElse) 
     std::vector<std::string> logged;  // texts the log must hold, each at the start of a line
   } cases[] = {
       {{"get", "realm"},
-       {"--- GET " + url + "/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check",
+       {"--- GET " + url + testsupport::FakePlatform::kVersionCheckPath,
         "--- GET " + url + "/design/realms/realm-a?lumetra-ctl-email=user%40example.com",
         "  apikey: [redacted]", "  Authorization: [redacted]", "  User-Agent: lumetra-ctl",
         "  Content-Type: application/json",

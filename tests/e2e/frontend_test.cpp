@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
+#include "util/version.h"
 
 namespace {
 
@@ -76,13 +77,13 @@ TEST(Frontend, VersionFlagSkipsTheHookVersionCommandRunsIt) {
 
   RunResult flag = home.Run({"--version"});
   EXPECT_EQ(flag.status, 0);
-  EXPECT_EQ(flag.out, "lumetractl version 1.1.0\n");
+  EXPECT_EQ(flag.out, std::string("lumetractl version ") + lumetra::kProgramVersion + "\n");
   EXPECT_EQ(flag.err, "");
   EXPECT_FALSE(FileExists(home.config_dir() + ".config_version"));
 
   RunResult command = home.Run({"version", "extra", "words"});
   EXPECT_EQ(command.status, 0);
-  EXPECT_EQ(command.out, "lumetractl 1.1.0\n");
+  EXPECT_EQ(command.out, std::string("lumetractl ") + lumetra::kProgramVersion + "\n");
   EXPECT_EQ(command.err, "");
   // The start-up hook brought the empty directory to the current layout.
   EXPECT_TRUE(FileExists(home.config_dir() + ".config_version"));
@@ -93,7 +94,8 @@ TEST(Frontend, HookWarnsOnStandardOutputWhileTheDirectoryIsMissing) {
   RunResult result = home.Run({"version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(StartsWith(result.out, kMissingDirectoryWarning)) << result.out;
-  EXPECT_EQ(result.out.substr(result.out.find('\n') + 1), "lumetractl 1.1.0\n");
+  EXPECT_EQ(result.out.substr(result.out.find('\n') + 1),
+            std::string("lumetractl ") + lumetra::kProgramVersion + "\n");
   EXPECT_FALSE(FileExists(home.config_dir()));
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/version.h"
+
 namespace testsupport {
 
 struct RecordedRequest {
@@ -54,8 +56,9 @@ class FakePlatform {
   std::vector<RecordedRequest> RequestsWithoutVersionChecks() const;
   int connections() const;  // TCP connections accepted so far
 
-  static constexpr const char* kVersionCheckPath =
-      "/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check";
+  static inline const std::string kVersionCheckPath =
+      std::string("/pipeline/lumetra/v1/design/lumetractl/versions/") + lumetra::kProgramVersion +
+      "/check";
 
  private:
   struct Impl;

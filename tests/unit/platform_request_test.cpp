@@ -10,12 +10,14 @@
 #include "platform/request.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
+#include "util/version.h"
 
 namespace lumetra::platform {
 namespace {
 
-constexpr const char* kVersionCheckUrl =
-    "https://versions.test/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check";
+const std::string kVersionCheckUrl =
+    std::string("https://versions.test/pipeline/lumetra/v1/design/lumetractl/versions/") +
+    kProgramVersion + "/check";
 
 using testsupport::ScriptedTransport;
 

@@ -13,6 +13,7 @@
 #include "sim/logins.h"
 #include "sim/routes.h"
 #include "sim/seed.h"
+#include "util/version.h"
 
 namespace lumetra::sim {
 namespace {
@@ -218,7 +219,8 @@ TEST_F(SimRequests, BadBodiesGet4xxAndTheServerKeepsServing) {
 }
 
 TEST_F(SimRequests, TheVersionCheckWantsItsKey) {
-  const std::string path = "/pipeline/lumetra/v1/design/lumetractl/versions/1.1.0/check";
+  const std::string path = std::string("/pipeline/lumetra/v1/design/lumetractl/versions/") +
+                           lumetra::kProgramVersion + "/check";
   httplib::Result good = Get(path, {{"apikey", kVersionCheckKey}});
   ASSERT_TRUE(good);
   EXPECT_EQ(good->status, 200);
