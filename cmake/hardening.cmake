@@ -6,6 +6,11 @@
 # refuses when a flag such as -fPIE differs.
 
 add_compile_options(-fstack-protector-strong)
+if(WIN32)
+  # MinGW keeps the checking functions (__stack_chk_fail, __memcpy_chk, ...) in libssp, which the
+  # compiler driver links only when it sees the option at link time.
+  add_link_options(-fstack-protector-strong)
+endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
   add_compile_options(-fcf-protection)
 endif()
