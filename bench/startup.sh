@@ -20,6 +20,12 @@ command -v hyperfine >/dev/null || { echo "bench/startup.sh: hyperfine is not in
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# Measured as installed, from a copy. The file the linker wrote starts about 0.1 ms slower than a
+# copy of the same bytes (seen with Linux 6.18 on ext4, with or without PIE; the PIE build also
+# takes some eight more page faults), which would hide the program's own cost.
+cp "$LUMETRACTL" "$work/lumetractl"
+LUMETRACTL="$work/lumetractl"
+
 cat > "$work/floor.c" <<'C'
 #include <stdio.h>
 int main(void) { puts("1.1.0"); return 0; }
