@@ -37,6 +37,13 @@ std::optional<std::string> PortNumber(std::string_view digits) {
   return std::to_string(value);
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::optional<UrlParts> SplitUrl(std::string_view url) {
@@ -101,6 +108,20 @@ std::optional<Origin> OriginOf(std::string_view url) {
   if (!parts) return std::nullopt;
   std::string port = parts->port.empty() ? DefaultPort(parts->scheme) : parts->port;
   return Origin{std::move(parts->scheme), std::move(parts->host), std::move(port)};
+}
+
+std::string DecodeEscapes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace lumetra::platform

@@ -39,4 +39,8 @@ struct Origin {
 // Empty when SplitUrl cannot read `url`.
 std::optional<Origin> OriginOf(std::string_view url);
 
+// The text with each "%" and two hex digits replaced by the byte they stand for (a user name or
+// password of a URL); a "%" that starts no escape stays.
+std::string DecodeEscapes(std::string_view text);
+
 }  // namespace lumetra::platform

@@ -12,27 +12,6 @@ namespace {
 
 constexpr const char* kDefaultProxyPort = "1080";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-        HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 struct Proxy {
   std::string host_port;
   std::optional<WinHttpProxies::Credentials> credentials;
@@ -49,8 +28,8 @@ Result<Proxy> ReadProxy(const std::string& text) {
   Proxy proxy;
   proxy.host_port = parts->host + ":" + (parts->port.empty() ? kDefaultProxyPort : parts->port);
   if (!parts->user.empty() || parts->password) {
-    proxy.credentials =
-        WinHttpProxies::Credentials{Unescape(parts->user), Unescape(parts->password.value_or(""))};
+    proxy.credentials = WinHttpProxies::Credentials{DecodeEscapes(parts->user),
+                                                    DecodeEscapes(parts->password.value_or(""))};
   }
   return proxy;
 }
@@ -86,17 +65,15 @@ Result<WinHttpProxies> ChooseWinHttpProxies(const TransportOptions& options) {
   if (http.empty() && https.empty()) return chosen;
 
   chosen.kind = WinHttpProxies::Kind::kNamed;
-  std::vector<std::string> proxies;
-  for (const auto& [scheme, text, credentials] :
-       {std::tuple{"http", &http, &chosen.http_credentials},
-        std::tuple{"https", &https, &chosen.https_credentials}}) {
+  for (const auto& [text, proxy_of_scheme, credentials] :
+       {std::tuple{&http, &chosen.http_proxy, &chosen.http_credentials},
+        std::tuple{&https, &chosen.https_proxy, &chosen.https_credentials}}) {
     if (text->empty()) continue;
     Result<Proxy> proxy = ReadProxy(*text);
     if (!proxy) return proxy.error();
-    proxies.push_back(std::string(scheme) + "=" + proxy->host_port);
+    *proxy_of_scheme = proxy->host_port;
     *credentials = proxy->credentials;
   }
-  chosen.proxies = util::Join(proxies, ";");
   chosen.bypass = BypassList(options.no_proxy);
   return chosen;
 }

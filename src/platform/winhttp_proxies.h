@@ -24,9 +24,11 @@ struct WinHttpProxies {
   };
 
   Kind kind = Kind::kSystem;
-  // kNamed: "http=host:port;https=host:port", for the schemes that have a proxy; a scheme
-  // without one is reached directly.
-  std::string proxies;
+  // kNamed: the proxy ("host:port") of http and of https URLs; a scheme without one (empty) is
+  // reached directly. One WinHTTP session per scheme takes it: WinHTTP's per-scheme syntax
+  // ("http=host:port;https=...") is not understood everywhere (Wine takes it for a host name).
+  std::string http_proxy;
+  std::string https_proxy;
   // kNamed: the hosts reached directly, ";"-separated: each name of no_proxy and its
   // subdomains ("example.com;*.example.com").
   std::string bypass;

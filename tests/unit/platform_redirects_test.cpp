@@ -89,6 +89,7 @@ TEST(SplitUrlTest, PiecesATransportSends) {
   EXPECT_EQ(parts->password, std::nullopt);
   EXPECT_EQ(parts->port, "");
   EXPECT_EQ(parts->target, "/a/../b%2F?x");  // as written: no dot segment is removed
+  EXPECT_EQ(DecodeEscapes("p%40ss%3a%2F%zz%4"), "p@ss:/%zz%4");
 }
 
 TEST(NextHopTest, MethodAndBodyByStatus) {

@@ -13,26 +13,25 @@ TEST(WinHttpProxiesTest, ProxiesBySchemeAsLibcurlChoosesThem) {
   struct Case {
     TransportOptions options;
     Kind kind;
-    std::string proxies;
+    std::string http, https;
   } cases[] = {
-      {{}, Kind::kSystem, ""},
-      {{.no_proxy = "example.com"}, Kind::kSystem, ""},
-      {{.http_proxy = "p:3128"}, Kind::kNamed, "http=p:3128"},
-      {{.https_proxy = "http://P:8080/"}, Kind::kNamed, "https=p:8080"},
-      {{.all_proxy = "p"}, Kind::kNamed, "http=p:1080;https=p:1080"},
-      {{.http_proxy = "a:1", .all_proxy = "b:2"}, Kind::kNamed, "http=a:1;https=b:2"},
-      {{.http_proxy = "a:1", .https_proxy = "c:3", .all_proxy = "b:2"},
-       Kind::kNamed,
-       "http=a:1;https=c:3"},
-      {{.http_proxy = "[::1]:3128"}, Kind::kNamed, "http=[::1]:3128"},
-      {{.http_proxy = "a:1", .no_proxy = " * "}, Kind::kDirect, ""},
+      {{}, Kind::kSystem, "", ""},
+      {{.no_proxy = "example.com"}, Kind::kSystem, "", ""},
+      {{.http_proxy = "p:3128"}, Kind::kNamed, "p:3128", ""},
+      {{.https_proxy = "http://P:8080/"}, Kind::kNamed, "", "p:8080"},
+      {{.all_proxy = "p"}, Kind::kNamed, "p:1080", "p:1080"},
+      {{.http_proxy = "a:1", .all_proxy = "b:2"}, Kind::kNamed, "a:1", "b:2"},
+      {{.http_proxy = "a:1", .https_proxy = "c:3", .all_proxy = "b:2"}, Kind::kNamed, "a:1", "c:3"},
+      {{.http_proxy = "[::1]:3128"}, Kind::kNamed, "[::1]:3128", ""},
+      {{.http_proxy = "a:1", .no_proxy = " * "}, Kind::kDirect, "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.proxies);
+    SCOPED_TRACE(c.http + " " + c.https);
     Result<WinHttpProxies> chosen = ChooseWinHttpProxies(c.options);
     ASSERT_TRUE(chosen) << chosen.error().message();
     EXPECT_EQ(chosen->kind, c.kind);
-    EXPECT_EQ(chosen->proxies, c.proxies);
+    EXPECT_EQ(chosen->http_proxy, c.http);
+    EXPECT_EQ(chosen->https_proxy, c.https);
   }
 }
 
@@ -54,7 +53,8 @@ TEST(WinHttpProxiesTest, CredentialsOfTheProxyUrlsWithEscapesDecoded) {
   Result<WinHttpProxies> chosen = ChooseWinHttpProxies(
       {.http_proxy = "http://ops:p%40ss%3A1@p:3128", .https_proxy = "http://only-user@q:1"});
   ASSERT_TRUE(chosen) << chosen.error().message();
-  EXPECT_EQ(chosen->proxies, "http=p:3128;https=q:1");
+  EXPECT_EQ(chosen->http_proxy, "p:3128");
+  EXPECT_EQ(chosen->https_proxy, "q:1");
   EXPECT_EQ(chosen->http_credentials, (Credentials{"ops", "p@ss:1"}));
   EXPECT_EQ(chosen->https_credentials, (Credentials{"only-user", ""}));
   chosen = ChooseWinHttpProxies({.all_proxy = "p:3128"});
