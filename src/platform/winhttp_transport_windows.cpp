@@ -55,8 +55,10 @@ std::string RequestTarget(std::string_view target) {
   return escaped;
 }
 
-// What the status callback of one request handle records.
+// What is known of one exchange beside its handle: its deadline, and what the status callback
+// of the handle records.
 struct Watch {
+  std::optional<Clock::time_point> deadline;
   DWORD tls_failure = 0;  // WINHTTP_CALLBACK_STATUS_FLAG_* of a failed TLS handshake
 };
 
@@ -133,11 +135,12 @@ class WinHttpTransport : public HttpTransport {
   // absolute URL of its Location when it is a redirect.
   Exchanged Exchange(const Hop& hop) {
     const HttpRequest& request = hop.request;
-    std::optional<Clock::time_point> deadline;
-    if (request.timeout) deadline = Clock::now() + *request.timeout;
+    Watch watch;
+    if (request.timeout) watch.deadline = Clock::now() + *request.timeout;
     std::optional<UrlParts> url = SplitUrl(request.url);
-    if (!url)
+    if (!url) {
       return Failed(TransportFailure(request, "URL using bad/illegal format or missing URL"));
+    }
     if (url->scheme != "http" && url->scheme != "https") {
       return Failed(TransportFailure(request, "Unsupported protocol"));
     }
@@ -152,10 +155,9 @@ class WinHttpTransport : public HttpTransport {
         nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
         (secure ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE |
             WINHTTP_FLAG_ESCAPE_DISABLE_QUERY));
-    if (!handle) return Failed(SystemFailure(request, GetLastError(), Watch{}));
-    Watch watch;
+    if (!handle) return Failed(SystemFailure(request, GetLastError(), watch));
     if (MaybeError failed = Prepare(handle.get(), hop, *url, watch)) return Failed(*failed);
-    if (MaybeError failed = SendAndReceive(handle.get(), hop, *url, deadline, watch)) {
+    if (MaybeError failed = SendAndReceive(handle.get(), hop, *url, watch)) {
       return Failed(*failed);
     }
 
@@ -166,7 +168,7 @@ class WinHttpTransport : public HttpTransport {
       return Failed(SystemFailure(request, GetLastError(), watch));
     }
     HttpResponse answer(static_cast<long>(status), "", AnswerHeaders(handle.get()));
-    if (MaybeError failed = ReadBody(handle.get(), request, deadline, watch, answer)) {
+    if (MaybeError failed = ReadBody(handle.get(), request, watch, answer)) {
       return Failed(*failed);
     }
     std::optional<std::string> location;
@@ -180,7 +182,10 @@ class WinHttpTransport : public HttpTransport {
 
   static Exchanged Failed(Error error) { return Exchanged{std::move(error), std::nullopt}; }
 
+  // A failed WinHTTP call: once the deadline has passed, whatever WinHTTP says, the time limit
+  // ran out.
   static Error SystemFailure(const HttpRequest& request, DWORD code, const Watch& watch) {
+    if (watch.deadline && Clock::now() >= *watch.deadline) return TimedOut(request);
     WinHttpFailure failure = DescribeWinHttpError(code, watch.tls_failure);
     return TransportFailure(request, failure.description, failure.kind);
   }
@@ -316,7 +321,7 @@ class WinHttpTransport : public HttpTransport {
   // Sends the request and waits for the head of its answer. A proxy that asks for credentials
   // (407) is given those of its URL, once.
   MaybeError SendAndReceive(HINTERNET handle, const Hop& hop, const UrlParts& url,
-                            std::optional<Clock::time_point> deadline, Watch& watch) {
+                            const Watch& watch) {
     const HttpRequest& request = hop.request;
     const bool sends_body = SendsBody(hop);
     if (sends_body && request.body.size() > MAXDWORD) {
@@ -327,8 +332,8 @@ class WinHttpTransport : public HttpTransport {
     const std::optional<WinHttpProxies::Credentials>& proxy_credentials =
         url.scheme == "https" ? proxies_->https_credentials : proxies_->http_credentials;
     for (bool proxy_asked = false;; proxy_asked = true) {
-      if (deadline && Clock::now() >= *deadline) return TimedOut(request);
-      if (!SetTimeLimits(handle, deadline) ||
+      if (watch.deadline && Clock::now() >= *watch.deadline) return TimedOut(request);
+      if (!SetTimeLimits(handle, watch.deadline) ||
           !WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, length, length, 0) ||
           !WinHttpReceiveResponse(handle, nullptr)) {
         return SystemFailure(request, GetLastError(), watch);
@@ -363,8 +368,7 @@ class WinHttpTransport : public HttpTransport {
 
   // The answer's body, within the size limit and the deadline. An answer that announces a larger
   // body stops at once.
-  MaybeError ReadBody(HINTERNET handle, const HttpRequest& request,
-                      std::optional<Clock::time_point> deadline, Watch& watch,
+  MaybeError ReadBody(HINTERNET handle, const HttpRequest& request, const Watch& watch,
                       HttpResponse& answer) {
     const std::uint64_t limit = options_.max_answer_bytes;
     if (request.method != "HEAD") {
@@ -378,9 +382,9 @@ class WinHttpTransport : public HttpTransport {
     }
     std::string& body = answer.body;
     for (;;) {
-      if (deadline) {
-        if (Clock::now() >= *deadline) return TimedOut(request);
-        DWORD left = static_cast<DWORD>(MillisecondsLeft(*deadline));
+      if (watch.deadline) {
+        if (Clock::now() >= *watch.deadline) return TimedOut(request);
+        DWORD left = static_cast<DWORD>(MillisecondsLeft(*watch.deadline));
         WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof(left));
       }
       DWORD available = 0;
