@@ -1,8 +1,5 @@
-#include "util/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "util/strings.h"
+#include "util/files.h"
+#include "util/interruption.h"
 
 namespace lumetra::util {
 namespace {
@@ -20,18 +18,6 @@ namespace {
 constexpr int kMaxSymlinkHops = 40;
 // The files may hold secrets: owner-only, whatever mode an earlier file had.
 constexpr mode_t kFileMode = 0600;
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Follows symbolic links at `path` (the target itself may not exist yet).
 Result<std::string> FollowLinks(const std::string& path) {
@@ -64,25 +50,6 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-constexpr std::string_view kTemporarySuffix = ".tmp-";
-constexpr std::size_t kTemporaryRandomLength = 6;  // mkstemp's "XXXXXX"
-
-// The name of our temporary files for `base`: "." + base + ".tmp-" and six letters or digits.
-bool IsTemporaryName(std::string_view name, std::string_view base) {
-  const std::size_t prefix = 1 + base.size() + kTemporarySuffix.size();
-  if (name.size() != prefix + kTemporaryRandomLength || name[0] != '.' ||
-      name.substr(1, base.size()) != base ||
-      name.substr(1 + base.size(), kTemporarySuffix.size()) != kTemporarySuffix) {
-    return false;
-  }
-  for (char c : name.substr(prefix)) {
-    const bool alphanumeric =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alphanumeric) return false;
-  }
-  return true;
-}
-
 // Removes the temporary files that a killed run left beside `target` (each may hold secrets).
 // Only regular files with our name pattern go; the caller holds the directory lock, so none of
 // them belongs to a write in progress.
@@ -91,7 +58,7 @@ void RemoveStaleTemporaryFiles(const std::string& target) {
   if (directory == nullptr) return;
   const std::string base = BaseOf(target);
   while (const dirent* entry = readdir(directory)) {
-    if (!IsTemporaryName(entry->d_name, base)) continue;
+    if (!IsTemporaryNameOf(entry->d_name, base)) continue;
     struct stat info {};
     if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode)) {
@@ -101,50 +68,39 @@ void RemoveStaleTemporaryFiles(const std::string& target) {
   closedir(directory);
 }
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives: one that arrives meanwhile is delivered
-// when it ends, once the temporary file has been renamed into place or removed.
-class SignalBlocker {
+// A file created with a unique name from `pattern` (mkstemp's, ending in "XXXXXX"), removed when
+// this ends unless released (after a rename into place).
+class TemporaryFile {
  public:
-  SignalBlocker() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  explicit TemporaryFile(std::string pattern) : path_(std::move(pattern)) {}
+  ~TemporaryFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
   }
-  ~SignalBlocker() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlocker(const SignalBlocker&) = delete;
-  SignalBlocker& operator=(const SignalBlocker&) = delete;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // False, with errno set, when the file cannot be created.
+  bool Create() {
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) path_.clear();
+    return fd_ >= 0;
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int Close() {
+    int status = close(fd_);
+    fd_ = -1;
+    return status;
+  }
+  void Release() { path_.clear(); }
 
  private:
-  sigset_t saved_{};
+  std::string path_;
+  int fd_ = -1;
 };
 
 }  // namespace
-
-TemporaryFile::~TemporaryFile() {
-  if (fd_ >= 0) close(fd_);
-  if (!path_.empty()) unlink(path_.c_str());
-}
-
-bool TemporaryFile::Create() {
-  fd_ = mkstemp(path_.data());
-  if (fd_ < 0) path_.clear();
-  return fd_ >= 0;
-}
-
-int TemporaryFile::Close() {
-  int status = close(fd_);
-  fd_ = -1;
-  return status;
-}
-
-Error SystemError(std::string_view op, const std::string& path, int error_number) {
-  std::string reason = std::strerror(error_number);
-  if (!reason.empty()) reason = util::ToLower(reason.substr(0, 1)) + reason.substr(1);
-  return Error(std::string(op) + " " + path + ": " + reason);
-}
 
 namespace {
 
@@ -183,9 +139,8 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   }
 
   // Declared first, so that it ends last: no signal ends the run while the temporary file exists.
-  SignalBlocker hold_signals;
-  TemporaryFile temporary(DirectoryOf(*target) + "/." + BaseOf(*target) +
-                          std::string(kTemporarySuffix) + std::string(kTemporaryRandomLength, 'X'));
+  HeldInterruptions hold_interruptions;
+  TemporaryFile temporary(DirectoryOf(*target) + "/" + TemporaryNameOf(BaseOf(*target), "XXXXXX"));
   if (!temporary.Create()) return SystemError("open", path, errno);
   if (exists) {
     if (existing.st_uid != geteuid() || existing.st_gid != getegid()) {
@@ -324,34 +279,34 @@ TemporaryDirectory::~TemporaryDirectory() {
 }
 
 std::string TemporaryPattern(std::string_view temporary_dir, std::string_view prefix) {
-  std::string root = temporary_dir.starts_with('/') ? std::string(temporary_dir) : "/tmp";
+  std::string root = IsAbsolutePath(temporary_dir) ? std::string(temporary_dir) : "/tmp";
   return root + "/" + std::string(prefix) + "XXXXXX";
+}
+
+MaybeError MakePrivateDirectories(const std::string& dir) {
+  std::string trimmed = dir;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  struct stat info {};
+  if (stat(dir.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return std::nullopt;
+    return SystemError("mkdir", dir, ENOTDIR);
+  }
+  const std::size_t slash = trimmed.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (MaybeError parent = MakePrivateDirectories(trimmed.substr(0, slash))) return parent;
+  }
+  if (mkdir(dir.c_str(), 0700) != 0) {
+    const int error = errno;
+    // Another run may have made it meanwhile.
+    if (stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
+    return SystemError("mkdir", dir, error);
+  }
+  return std::nullopt;
 }
 
 bool IsMissing(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) != 0 && errno == ENOENT;
-}
-
-std::string CleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  bool rooted = path.front() == '/';
-  std::vector<std::string> parts;
-  for (const std::string& part : Split(path, "/")) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!rooted) {
-        parts.push_back(part);
-      }
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string joined = Join(parts, "/");
-  if (rooted) return "/" + joined;
-  return joined.empty() ? "." : joined;
 }
 
 }  // namespace lumetra::util

@@ -1,5 +1,3 @@
-#include "util/process.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/process.h"
 #include "util/strings.h"
 
 extern char** environ;
@@ -95,7 +94,8 @@ std::string ChildExit::Describe() const {
   return "exit status " + std::to_string(code);
 }
 
-std::optional<std::string> FindOnPath(const std::string& program, const std::string& search_path) {
+std::optional<std::string> FindOnPath(const std::string& program, const std::string& search_path,
+                                      const std::string& /*extensions*/) {
   if (program.empty() || program.find('/') != std::string::npos) return std::nullopt;
   for (const std::string& dir : Split(search_path, ":")) {
     if (dir.empty() || dir[0] != '/') continue;
@@ -110,7 +110,8 @@ std::optional<std::string> FindOnPath(const std::string& program, const std::str
 }
 
 Result<ChildExit> RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             ChildOutput output, const std::string& search_path) {
+                             ChildOutput output, const std::string& search_path,
+                             const std::string& /*extensions*/) {
   std::optional<std::string> executable = FindOnPath(program, search_path);
   if (!executable) {
     return Error("exec: " + Quote(program) + ": executable file not found in $PATH");
