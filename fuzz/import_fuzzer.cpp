@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "accounts/import.h"
 #include "app/run_ended.h"
-#include "config/import.h"
 #include "config/store.h"
 #include "crypto/base64.h"
 #include "fuzz_input.h"
@@ -23,6 +23,7 @@ namespace {
 using lumetra::fuzz::FuzzInput;
 using lumetra::fuzz::WriteFile;
 namespace config = lumetra::config;
+namespace accounts = lumetra::accounts;
 
 // The seeds' tokens start like a real token; mutated payloads keep the marker.
 constexpr std::string_view kTokenMarker = "eyJ";
@@ -60,7 +61,7 @@ void Import(std::string_view secret_key, std::string_view auth_key, const std::s
   lumetra::Context ctx = lumetra::Context(out, err, in).WithConfigDir(state.dir);
   ctx.http = [&transport]() -> lumetra::HttpTransport& { return transport; };
   try {
-    config::SetNewConfigFile(ctx, state.import_path, secret_key, auth_key, auth_id);
+    accounts::SetNewConfigFile(ctx, state.import_path, secret_key, auth_key, auth_id);
   } catch (const lumetra::RunEnded& ended) {
     FUZZ_CHECK(ended.status != 0);
   }
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string authentication(input.Rest());
       const lumetra::crypto::Base64Decoded decoded = lumetra::crypto::DecodeBase64(payload);
       FUZZ_CHECK(decoded.bytes.size() <= payload.size() / 4 * 3);
-      lumetra::Result<std::string> opened = config::AesDecrypt(payload, secret, authentication);
+      lumetra::Result<std::string> opened = accounts::AesDecrypt(payload, secret, authentication);
       if (!opened) FUZZ_CHECK(!ShowsToken(opened.error().message()));
       break;
     }

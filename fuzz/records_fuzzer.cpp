@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "accounts/realm_discovery.h"
 #include "apimgmt/credentials.h"
-#include "config/realm_discovery.h"
 #include "deployments/create.h"
 #include "deployments/history.h"
 #include "deployments/listing.h"
@@ -241,7 +241,9 @@ const Decoder kDecoders[] = {
       Decode<lumetra::apimgmt::ApiCredentialsContent>(body, [](const auto&) {});
       Decode<lumetra::apimgmt::ApiUrl>(body, [](const auto&) {});
     },
-    [](std::string_view body) { Decode<lumetra::config::RealmResponse>(body, [](const auto&) {}); },
+    [](std::string_view body) {
+      Decode<lumetra::accounts::RealmResponse>(body, [](const auto&) {});
+    },
     [](std::string_view body) {
       const lumetra::json::Json projects = lumetra::projects::ProjectList(body);
       std::ostringstream out;

@@ -48,12 +48,12 @@ void CreateApiCredentials(Context& ctx, const std::string& username, const std::
   }
   ctx.out << "\n";
   // Platform text: its control characters (tab and line break included) are shown as escapes.
-  std::string lines = "Username:\t" + util::EscapeControls(credential->username) + "\n" +
-                      "CreatedAt:\t" + util::EscapeControls(credential->creation_date) + "\n" +
-                      "ApiUrl:\t" + util::EscapeControls(credential->apiv1url) + "\n" +
-                      "Apikey:\t" + util::EscapeControls(credential->apikey) + "\n" +
-                      "\nSAVE YOUR API KEY, YOU WON'T BE ABLE TO SEE IT AGAIN!\n";
-  ctx.out << output::AlignColumns(lines, 2);
+  output::AlignedRows lines(2);
+  lines.Add({"Username:", credential->username});
+  lines.Add({"CreatedAt:", credential->creation_date});
+  lines.Add({"ApiUrl:", credential->apiv1url});
+  lines.Add({"Apikey:", credential->apikey});
+  ctx.out << lines.Text() << "\nSAVE YOUR API KEY, YOU WON'T BE ABLE TO SEE IT AGAIN!\n";
   ctx.out.flush();
 }
 

@@ -19,6 +19,8 @@ struct Credentials {
   std::string user_email;     // "lumetra-ctl-email" query pair
   std::string url;            // endpoint: prefix of every request URL
   std::string realm;          // realm segment of realm paths
+
+  bool operator==(const Credentials&) const = default;
 };
 
 // Everything of a run's context but its streams. Context copies it whole, so a member added here

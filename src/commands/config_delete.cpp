@@ -1,5 +1,6 @@
+#include "accounts/accounts.h"
+#include "accounts/completions.h"
 #include "commands/commands.h"
-#include "config/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -8,8 +9,10 @@ void Define(cli::Command& command, Context& ctx) {
   command.Long("Delete a configuration from lumetractl based on auth ID");
   command.PersistentFlags().String("auth-id", 'a', "", "auth ID");
   command.MarkFlagRequired("auth-id");
-  command.Run(
-      [&ctx](const cli::Invocation& run) { config::DeleteAccount(ctx, run.GetString("auth-id")); });
+  command.RegisterFlagCompletion("auth-id", [&ctx] { return accounts::StoredAuthIds(ctx); });
+  command.Run([&ctx](const cli::Invocation& run) {
+    accounts::DeleteAccount(ctx, run.GetString("auth-id"));
+  });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
+#include "accounts/accounts.h"
+#include "accounts/completions.h"
 #include "commands/commands.h"
-#include "config/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -7,8 +8,9 @@ namespace {
 void Define(cli::Command& command, Context& ctx) {
   command.Long("Get realm configuration details, default is current realm");
   command.Flags().String("auth-id", 'a', "", "auth ID");
+  command.RegisterFlagCompletion("auth-id", [&ctx] { return accounts::StoredAuthIds(ctx); });
   command.Run(
-      [&ctx](const cli::Invocation& run) { config::GetAccount(ctx, run.GetString("auth-id")); });
+      [&ctx](const cli::Invocation& run) { accounts::GetAccount(ctx, run.GetString("auth-id")); });
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
+#include "accounts/import.h"
 #include "commands/commands.h"
-#include "config/import.h"
 
 namespace lumetra::commands {
 namespace {
@@ -17,12 +17,13 @@ void Define(cli::Command& command, Context& ctx) {
   flags.String("auth-key", 'k', "", "the authentication key");
   flags.String("secret-key", 's', "", "the secret key");
   flags.String("auth-id", 'a', "", "auth ID for the configuration");
+  command.MarkFlagFilename("file");
   command.MarkFlagRequired("file");
   command.MarkFlagRequired("auth-key");
   command.MarkFlagRequired("secret-key");
   command.Run([&ctx](const cli::Invocation& run) {
-    config::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
-                             run.GetString("auth-key"), run.GetString("auth-id"));
+    accounts::SetNewConfigFile(ctx, run.GetString("file"), run.GetString("secret-key"),
+                               run.GetString("auth-key"), run.GetString("auth-id"));
   });
 }
 

@@ -1,7 +1,7 @@
 #include <ostream>
 
+#include "accounts/accounts.h"
 #include "commands/commands.h"
-#include "config/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 void Define(cli::Command& command, Context& ctx) {
   command.Long("Update the list of available realms for the currently active configuration");
   command.Run([&ctx](const cli::Invocation&) {
-    if (MaybeError error = config::UpdateContext(ctx)) {
+    if (MaybeError error = accounts::UpdateContext(ctx)) {
       ctx.out << "Error: " << error->message() << "\n";
       return;
     }

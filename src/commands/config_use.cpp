@@ -1,5 +1,6 @@
+#include "accounts/accounts.h"
+#include "accounts/completions.h"
 #include "commands/commands.h"
-#include "config/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -13,12 +14,14 @@ void Define(cli::Command& command, Context& ctx) {
   flags.String("auth-id", 'a', "", "auth ID");
   command.MarkFlagsMutuallyExclusive({"realm", "auth-id"});
   command.MarkFlagsOneRequired({"realm", "auth-id"});
+  command.RegisterFlagCompletion("auth-id", [&ctx] { return accounts::StoredAuthIds(ctx); });
+  command.RegisterFlagCompletion("realm", [&ctx] { return accounts::ActiveAccountRealms(ctx); });
   command.Run([&ctx](const cli::Invocation& run) {
     const std::string& realm = run.GetString("realm");
     if (!realm.empty()) {
-      config::SetRealm(ctx, realm);
+      accounts::SetRealm(ctx, realm);
     } else {
-      config::SetAccount(ctx, run.GetString("auth-id"));
+      accounts::SetAccount(ctx, run.GetString("auth-id"));
     }
   });
 }

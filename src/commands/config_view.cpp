@@ -1,5 +1,5 @@
+#include "accounts/accounts.h"
 #include "commands/commands.h"
-#include "config/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -10,7 +10,7 @@ void Define(cli::Command& command, Context& ctx) {
   command.Long(
       "You can get a detailed overview of the available \"accounts\" and their configuration "
       "details");
-  command.Run([&ctx](const cli::Invocation&) { config::ListAccounts(ctx); });
+  command.Run([&ctx](const cli::Invocation&) { accounts::ListAccounts(ctx); });
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
+#include "accounts/accounts.h"
 #include "commands/commands.h"
-#include "config/accounts.h"
 
 namespace lumetra::commands {
 namespace {
@@ -9,7 +9,7 @@ constexpr std::string_view kAliases[] = {"configs"};
 void Define(cli::Command& command, Context& ctx) {
   command.PersistentFlags().Bool("output", 'o', false, "return JSON instead of formatted data");
   command.Run([&ctx](const cli::Invocation& run) {
-    config::PrintActiveCredentials(ctx, run.GetBool("output"));
+    accounts::PrintActiveCredentials(ctx, run.GetBool("output"));
   });
 }
 

@@ -1,45 +1,13 @@
 #include "commands/tree.h"
 
-#include "config/store.h"
-
 namespace lumetra::commands {
 namespace {
 
-// Read only: completion never rewrites the account file.
-std::vector<std::string> AuthIds(const Context& ctx) {
-  std::vector<std::string> ids;
-  for (const config::Configuration& account : config::ReadAccounts(ctx.config_dir)) {
-    if (!account.auth_id.empty()) ids.push_back(account.auth_id);
-  }
-  return ids;
-}
-
-std::vector<std::string> ActiveAccountRealms(const Context& ctx) {
-  std::vector<config::Configuration> accounts = config::ReadAccounts(ctx.config_dir);
-  for (const config::Configuration& account : accounts) {
-    if (account.active) return account.available_realms.value_or(std::vector<std::string>{});
-  }
-  if (!accounts.empty()) {
-    return accounts.front().available_realms.value_or(std::vector<std::string>{});
-  }
-  return {};
-}
-
-// The values shell completion offers for the flags of `command`, registered as it is built.
-void RegisterFlagCompletions(Context& ctx, cli::Command& command) {
+// Every flag named "environment" takes one of the two environments of a realm.
+void RegisterEnvironmentCompletion(cli::Command& command) {
   command.RegisterFlagCompletion("environment", [] {
     return std::vector<std::string>{"test", "prod"};
   });
-  const std::string path = command.CommandPath();
-  if (path == "lumetractl config use" || path == "lumetractl config get" ||
-      path == "lumetractl config delete") {
-    command.RegisterFlagCompletion("auth-id", [&ctx] { return AuthIds(ctx); });
-    if (path == "lumetractl config use") {
-      command.RegisterFlagCompletion("realm", [&ctx] { return ActiveAccountRealms(ctx); });
-    }
-  } else if (path == "lumetractl config set") {
-    command.MarkFlagFilename("file");
-  }
 }
 
 void DefineConfigGroup(cli::Command& config, Context& ctx) {
@@ -91,7 +59,7 @@ void DefineSetGroup(cli::Command& set, Context& ctx) {
 
 CommandPtr NewCommandTree(Context& ctx) {
   CommandPtr root = NewRootCommand(ctx);
-  root->OnBuilt([&ctx](cli::Command& command) { RegisterFlagCompletions(ctx, command); });
+  root->OnBuilt(RegisterEnvironmentCompletion);
 
   root->Declare({.use = "config", .short_help = "Configure lumetractl"},
                 [&ctx](cli::Command& config) { DefineConfigGroup(config, ctx); });

@@ -90,4 +90,14 @@ std::string AlignColumns(std::string_view text, std::size_t padding) {
   return Aligner(std::move(lines), padding).Run();
 }
 
+void AlignedRows::Add(std::initializer_list<std::string_view> cells) {
+  bool first = true;
+  for (std::string_view cell : cells) {
+    if (!first) text_ += '\t';
+    text_ += util::EscapeControls(cell);
+    first = false;
+  }
+  text_ += '\n';
+}
+
 }  // namespace lumetra::output

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ struct ApiRequest {
   QueryPairs query = {};  // in the order built; sent sorted by name
   std::string body = {};  // the JSON text sent; empty: no body
 
+  // What the road adds. A request of the run goes with the run's account (checked first), the
+  // version check and the e-mail pair. Realm discovery tries a login before it is stored: it
+  // gives that login's credentials, and turns the version check and the e-mail pair off.
+  std::optional<Credentials> credentials = std::nullopt;  // instead of the run's account
+  bool version_check = true;
+  bool email_pair = true;
+  bool accept_json = false;  // an "Accept: application/json" header
+
   bool operator==(const ApiRequest&) const = default;
 };
 
@@ -33,11 +42,17 @@ Path DesignPath(std::string_view realm, std::initializer_list<std::string_view> 
 // The same on the runtime side: "runtime", "realms", the realm, then `below`.
 Path RuntimePath(std::string_view realm, std::initializer_list<std::string_view> below = {});
 
-// The one road to the platform API. Before the request: the configuration check (no account:
-// message on ctx.out, the run ends with 1) and the version check (deprecated: message, ends with
-// 0). The URL is the active endpoint followed by the request's path and query with the
-// "lumetra-ctl-email" pair (see RequestUrl); then the credential headers, the 300-second limit and
-// the failure mapping. Success (200, 201, 204) gives the body.
+// The one road to the platform API: the platform's answer to `request`, whatever its status.
+// Before the request: the configuration check (no account: message on ctx.out, the run ends with
+// 1) unless the request brings its credentials, and the version check when it asks for one
+// (deprecated: message, ends with 0). The URL is the endpoint followed by the request's path and
+// query, with the "lumetra-ctl-email" pair when asked (see RequestUrl); then the credential
+// headers and the 300-second limit. Errors: a URL that cannot be built, or the transport's failure
+// as the transport words it.
+Result<HttpResponse> Exchange(Context& ctx, const ApiRequest& request);
+
+// Exchange, then the failure mapping of the request layer: success (200, 201, 204) gives the
+// body; a transport failure or another status gives the message users see.
 Result<std::string> Send(Context& ctx, const ApiRequest& request);
 
 // True when the platform reports this program version as deprecated. Never fails.

@@ -79,7 +79,7 @@ Result<std::string> CheckedEndpoint(std::string_view endpoint, std::string_view 
 }  // namespace
 
 Result<std::string> RequestUrl(std::string_view endpoint, const std::vector<std::string>& path,
-                               util::QueryPairs query, std::string_view email) {
+                               util::QueryPairs query, std::optional<std::string_view> email) {
   // Named in errors: the request as the caller described it.
   const std::string described = util::ComposeUrl(endpoint, path, query);
   Result<std::string> checked = CheckedEndpoint(endpoint, described);
@@ -87,7 +87,7 @@ Result<std::string> RequestUrl(std::string_view endpoint, const std::vector<std:
   if (std::find(path.begin(), path.end(), "") != path.end()) {
     return Unparseable(described, "empty path segment");
   }
-  query.emplace_back("lumetra-ctl-email", std::string(email));
+  if (email) query.emplace_back("lumetra-ctl-email", std::string(*email));
   std::stable_sort(query.begin(), query.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   return util::ComposeUrl(*checked, path, query);

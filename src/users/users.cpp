@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/run_ended.h"
+#include "json/object_builder.h"
 #include "output/table.h"
 #include "platform/request.h"
 
@@ -38,66 +39,72 @@ struct PlatformParameter {
   void Decode(json::RecordReader& reader) { reader.Field("value", value); }
 };
 
-}  // namespace
+// Each record's members, listed once in the platform's order: json::RecordReader reads them
+// (Decode) and json::ObjectBuilder writes them (ToJson).
 
-void SecurityData::Decode(json::RecordReader& reader) {
-  reader.Field("hardLocked", hard_locked);
+template <class Fields, class Self>
+void SecurityDataFields(Fields& fields, Self& security) {
+  fields.Field("hardLocked", security.hard_locked);
 }
 
-json::OrderedJson SecurityData::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["hardLocked"] = hard_locked;
-  return out;
+template <class Fields, class Self>
+void UserDataFields(Fields& fields, Self& data) {
+  fields.Field("accessType", data.access_type)
+      .Record("security", data.security)
+      .Field("isCustomerIdentityProvider", data.is_customer_identity_provider)
+      .Field("isLUMETRAAccessAllowed", data.is_lumetra_access_allowed);
 }
 
-void UserData::Decode(json::RecordReader& reader) {
-  reader.Field("accessType", access_type)
-      .Record("security", security)
-      .Field("isCustomerIdentityProvider", is_customer_identity_provider)
-      .Field("isLUMETRAAccessAllowed", is_lumetra_access_allowed);
+template <class Fields, class Self>
+void UserFields(Fields& fields, Self& user) {
+  fields.Field("id", user.id)
+      .Field("email", user.email)
+      .Field("status", user.status)
+      .Field("fullName", user.full_name)
+      .Field("firstName", user.first_name)
+      .Field("lastName", user.last_name)
+      .Record("data", user.data);
 }
-
-json::OrderedJson UserData::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["accessType"] = access_type;
-  out["security"] = security.ToJson();
-  out["isCustomerIdentityProvider"] = is_customer_identity_provider;
-  out["isLUMETRAAccessAllowed"] = is_lumetra_access_allowed;
-  return out;
-}
-
-void User::Decode(json::RecordReader& reader) {
-  reader.Field("id", id)
-      .Field("email", email)
-      .Field("status", status)
-      .Field("fullName", full_name)
-      .Field("firstName", first_name)
-      .Field("lastName", last_name)
-      .Record("data", data);
-}
-
-json::OrderedJson User::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["id"] = id;
-  out["email"] = email;
-  out["status"] = status;
-  out["fullName"] = full_name;
-  out["firstName"] = first_name;
-  out["lastName"] = last_name;
-  out["data"] = data.ToJson();
-  return out;
-}
-
-namespace {
 
 // The members of a page of users, its users held (UserResponse) or handed over (UserRowsPage).
-template <class Page>
-void DecodeUserPage(json::RecordReader& reader, Page& page) {
-  reader.List("content", page.content)
+template <class Fields, class Page>
+void UserPageFields(Fields& fields, Page& page) {
+  fields.List("content", page.content)
       .Field("totalPages", page.total_pages)
       .Field("last", page.last)
       .Field("first", page.first);
 }
+
+}  // namespace
+
+void SecurityData::Decode(json::RecordReader& reader) {
+  SecurityDataFields(reader, *this);
+}
+json::OrderedJson SecurityData::ToJson() const {
+  json::ObjectBuilder builder;
+  SecurityDataFields(builder, *this);
+  return builder.Take();
+}
+
+void UserData::Decode(json::RecordReader& reader) {
+  UserDataFields(reader, *this);
+}
+json::OrderedJson UserData::ToJson() const {
+  json::ObjectBuilder builder;
+  UserDataFields(builder, *this);
+  return builder.Take();
+}
+
+void User::Decode(json::RecordReader& reader) {
+  UserFields(reader, *this);
+}
+json::OrderedJson User::ToJson() const {
+  json::ObjectBuilder builder;
+  UserFields(builder, *this);
+  return builder.Take();
+}
+
+namespace {
 
 // A page of users whose users are handed over one by one as they are read.
 struct UserRowsPage {
@@ -105,24 +112,18 @@ struct UserRowsPage {
   std::int64_t total_pages = 0;
   bool last = false;
   bool first = false;
-  void Decode(json::RecordReader& reader) { DecodeUserPage(reader, *this); }
+  void Decode(json::RecordReader& reader) { UserPageFields(reader, *this); }
 };
 
 }  // namespace
 
 void UserResponse::Decode(json::RecordReader& reader) {
-  DecodeUserPage(reader, *this);
+  UserPageFields(reader, *this);
 }
-
 json::OrderedJson UserResponse::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  json::OrderedJson list = json::OrderedJson::array();
-  for (const User& user : content) list.push_back(user.ToJson());
-  out["content"] = std::move(list);
-  out["totalPages"] = total_pages;
-  out["last"] = last;
-  out["first"] = first;
-  return out;
+  json::ObjectBuilder builder;
+  UserPageFields(builder, *this);
+  return builder.Take();
 }
 
 namespace {

@@ -42,7 +42,6 @@ class DeploymentsTest : public ::testing::Test {
 
   void SetUp() override {
     ctx_.settings.api_host = kVersionHost;
-    home_.WriteDefaultAccount(kEndpoint);
     transport_.version_answer = HttpResponse{404, ""};
     ctx_.account = Credentials{"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
     ctx_.now = [this] { return clock_; };

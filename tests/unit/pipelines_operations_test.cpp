@@ -30,7 +30,6 @@ class OperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx_.settings.api_host = kVersionHost;
-    home_.WriteDefaultAccount(kEndpoint);
     transport_.version_answer = HttpResponse{404, ""};
     ctx_.account = Credentials{"api-key", "jwt-token", "user@example.com", kEndpoint, "realm-a"};
     ctx_.now = [this] {

@@ -30,7 +30,6 @@ class RequestLayerTest : public ::testing::Test {
   void SetUp() override {
     ctx_.settings.api_host = "https://versions.test";
     ctx_.settings.version_check_key = "check-key";
-    home_.WriteDefaultAccount("http://platform.test");
     transport_.otherwise = Error("no answer scripted");
     ctx_.account = Credentials{"api-key", "jwt-token", "user+1@example.com", "http://platform.test",
                                "realm-a"};
@@ -78,6 +77,40 @@ TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {
                                                               {"User-Agent", "lumetra-ctl"}}));
   EXPECT_EQ(request.body, "");
   EXPECT_EQ(request.timeout, std::chrono::milliseconds(300000));
+  EXPECT_EQ(out_.str(), "");
+}
+
+// A login that is not stored yet (realm discovery): its own credentials, whatever the run's
+// account (none here), no version check, no e-mail pair, and the answer whatever its status.
+TEST_F(RequestLayerTest, ALoginOfItsOwnSkipsTheAccountTheVersionCheckAndTheEmail) {
+  ctx_.account.reset();
+  transport_.answers.push_back(HttpResponse{500, "not json"});
+  const ApiRequest request{
+      .method = "GET",
+      .path = {"design", "realms"},
+      .credentials = Credentials{.apikey = "login-key",
+                                 .authorization = "login-jwt",
+                                 .user_email = "someone@example.com",
+                                 .url = "http://login.test",
+                                 .realm = ""},
+      .version_check = false,
+      .email_pair = false,
+      .accept_json = true,
+  };
+  Result<HttpResponse> answer = Exchange(ctx_, request);
+  ASSERT_TRUE(answer) << answer.error().message();
+  EXPECT_EQ(answer->status, 500);
+  EXPECT_EQ(answer->body, "not json");
+  ASSERT_EQ(transport_.all.size(), 1u) << "no version check";
+  const HttpRequest& sent = transport_.all[0];
+  EXPECT_EQ(sent.url, "http://login.test/design/realms");
+  EXPECT_EQ(sent.headers,
+            (std::vector<std::pair<std::string, std::string>>{{"apikey", "login-key"},
+                                                              {"Authorization", "login-jwt"},
+                                                              {"Accept", "application/json"},
+                                                              {"Content-Type", "application/json"},
+                                                              {"User-Agent", "lumetra-ctl"}}));
+  EXPECT_EQ(sent.timeout, std::chrono::milliseconds(300000));
   EXPECT_EQ(out_.str(), "");
 }
 

@@ -19,7 +19,6 @@ class GetRealmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx_.settings.api_host = "http://versions.test";
-    home_.WriteDefaultAccount("http://platform.test");
     ctx_.account =
         Credentials{"api-key", "jwt-token", "u@example.com", "http://platform.test", "realm-a"};
   }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "config/import.h"
+#include "accounts/import.h"
 #include "support/encrypted_config.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
 namespace {
 
 using testsupport::Base64;
@@ -80,4 +80,4 @@ TEST(AesDecrypt, SkipsLineBreaksAndStopsQuietlyAfterTheLastWholeGroup) {
 }
 
 }  // namespace
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

@@ -5,15 +5,19 @@
 #include <optional>
 #include <sstream>
 
+#include "accounts/import.h"
 #include "app/run_ended.h"
-#include "config/import.h"
 #include "config/store.h"
 #include "support/encrypted_config.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
 namespace {
+
+using config::Configuration;
+using config::ReadAccounts;
+using config::WriteAccounts;
 
 using testsupport::ConfigKeys;
 using testsupport::PlaintextFields;
@@ -96,8 +100,8 @@ TEST(SetNewConfigFile, FirstImportCreatesPrivateDirectoryAndFile) {
   // The time limit of every other request (a stalling endpoint cannot hold the run).
   EXPECT_EQ(sent.timeout, std::optional<std::chrono::milliseconds>(std::chrono::seconds(300)));
   const std::vector<std::pair<std::string, std::string>> headers = {
-      {"Authorization", "jwt-of-test-login"},
       {"apikey", "apikey-of-test-login"},
+      {"Authorization", "jwt-of-test-login"},
       {"Accept", "application/json"},
       {"Content-Type", "application/json"},
       {"User-Agent", "lumetra-ctl"}};
@@ -355,4 +359,4 @@ TEST(SetNewConfigFile, MissingFileAndUnwritableDirectory) {
 }
 
 }  // namespace
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

@@ -1,17 +1,23 @@
-#include "config/accounts.h"
+#include "accounts/accounts.h"
 
 #include <algorithm>
 #include <ostream>
 #include <vector>
 
+#include "accounts/realm_discovery.h"
 #include "config/configuration.h"
-#include "config/realm_discovery.h"
 #include "config/store.h"
 #include "output/aligner.h"
 #include "output/printer.h"
 #include "util/strings.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
+
+using config::AccountFileLock;
+using config::Configuration;
+using config::ReadAccounts;
+using config::WriteAccounts;
+
 namespace {
 
 constexpr std::size_t kAccountTablePadding = 6;
@@ -23,15 +29,13 @@ std::string RealmList(const Configuration& account) {
 // Realm names come from the platform, e-mail and endpoint from the file it issued: every cell is
 // shown with its control characters as escapes (util::EscapeControls), as the printer does.
 void PrintAccountTable(Context& ctx, const std::vector<const Configuration*>& accounts) {
-  std::string table = "AUTH ID\tCURRENT REALM\tAVAILABLE REALMS\tEMAIL\tENDPOINT\tACTIVE\n";
+  output::AlignedRows table(kAccountTablePadding);
+  table.Add({"AUTH ID", "CURRENT REALM", "AVAILABLE REALMS", "EMAIL", "ENDPOINT", "ACTIVE"});
   for (const Configuration* account : accounts) {
-    for (const std::string& cell : {account->auth_id, account->current_realm, RealmList(*account),
-                                    account->email, account->endpoint}) {
-      table += util::EscapeControls(cell) + "\t";
-    }
-    table += account->active ? "true\n" : "false\n";
+    table.Add({account->auth_id, account->current_realm, RealmList(*account), account->email,
+               account->endpoint, account->active ? "true" : "false"});
   }
-  ctx.out << output::AlignColumns(table, kAccountTablePadding);
+  ctx.out << table.Text();
 }
 
 const Configuration* FirstActive(const std::vector<Configuration>& accounts) {
@@ -189,4 +193,4 @@ void PrintActiveCredentials(Context& ctx, bool as_json) {
   (void)output::PrintValues(ctx.out, headers, row, {}, as_json);
 }
 
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

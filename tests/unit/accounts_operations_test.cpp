@@ -2,13 +2,17 @@
 
 #include <sstream>
 
-#include "config/accounts.h"
+#include "accounts/accounts.h"
 #include "config/store.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
 namespace {
+
+using config::Configuration;
+using config::ReadAccounts;
+using config::WriteAccounts;
 
 using testsupport::ScriptedTransport;
 
@@ -232,7 +236,7 @@ TEST(UpdateContext, RefreshesRealmsOfTheActiveAccounts) {
     EXPECT_FALSE(UpdateContext(f.ctx));
     ASSERT_EQ(f.transport.requests.size(), 1u);
     EXPECT_EQ(f.transport.requests[0].url, "https://b.example.test/design/realms");
-    EXPECT_EQ(f.transport.requests[0].headers[0],
+    EXPECT_EQ(f.transport.requests[0].headers[1],
               (std::pair<std::string, std::string>{"Authorization", "jwt-b"}));
     std::vector<Configuration> stored = f.Stored();
     EXPECT_EQ(stored[0].available_realms, (std::vector<std::string>{"x"}));
@@ -304,4 +308,4 @@ TEST(PrintActiveCredentials, TableOrOneJsonObject) {
 }
 
 }  // namespace
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

@@ -1,13 +1,14 @@
-#include "config/realm_discovery.h"
+#include "accounts/realm_discovery.h"
 
 #include <algorithm>
 #include <ostream>
 
+#include "platform/request.h"
 #include "util/redact.h"
 #include "util/strings.h"
 #include "util/url_encoding.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
 namespace {
 
 bool HasControlCharacter(const std::string& url) {
@@ -25,27 +26,32 @@ void RealmResponse::Decode(json::RecordReader& reader) {
 
 std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& url,
                                               const std::string& jwt, const std::string& api_key) {
-  HttpRequest request;
-  request.method = "GET";
-  request.url = util::ComposeUrl(url, {"design", "realms"}, {});
-  if (HasControlCharacter(request.url)) {
-    ctx.out << "Error creating request: parse " << util::Quote(util::RedactPassword(request.url))
+  const platform::Path path = {"design", "realms"};
+  // Its own wording, as a request that cannot be built is reported before anything is sent.
+  if (const std::string described = util::ComposeUrl(url, path, {});
+      HasControlCharacter(described)) {
+    ctx.out << "Error creating request: parse " << util::Quote(util::RedactPassword(described))
             << ": invalid control character in URL\n";
     return {};
   }
-  request.headers = {{"Authorization", jwt},
-                     {"apikey", api_key},
-                     {"Accept", "application/json"},
-                     {"Content-Type", "application/json"},
-                     {"User-Agent", "lumetra-ctl"}};
-  // The limit of every other request: an endpoint that stalls cannot hold the run forever.
-  request.timeout = ctx.settings.RequestTimeLimit();
-
-  Result<HttpResponse> response = ctx.http().Send(request);
+  // The login is not stored yet: it goes with its own credentials, without the version check
+  // and the e-mail pair.
+  const platform::ApiRequest request{
+      .method = "GET",
+      .path = path,
+      .credentials =
+          Credentials{
+              .apikey = api_key, .authorization = jwt, .user_email = "", .url = url, .realm = ""},
+      .version_check = false,
+      .email_pair = false,
+      .accept_json = true,
+  };
+  Result<HttpResponse> response = platform::Exchange(ctx, request);
   if (!response) {
     ctx.out << "Error making request: " << response.error().message() << "\n";
     return {};
   }
+  // The status is not looked at: any body that is a realm list counts.
   Result<std::vector<RealmResponse>> realms =
       json::DecodeList<RealmResponse>(response->body, RealmResponse::kTypeName);
   if (!realms) return {};
@@ -55,4 +61,4 @@ std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& u
   return names;
 }
 
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

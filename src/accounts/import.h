@@ -8,7 +8,7 @@
 #include "json/decode.h"
 #include "util/error.h"
 
-namespace lumetra::config {
+namespace lumetra::accounts {
 
 // The wrapper of an encrypted configuration file: {"data": "<base64 payload>"} (the key's letter
 // case does not matter).
@@ -51,4 +51,4 @@ Result<std::string> AesDecrypt(std::string_view encryptedMessage, std::string_vi
 void SetNewConfigFile(Context& ctx, const std::string& fileWithPath, std::string_view secretKey,
                       std::string_view authKey, const std::string& authId);
 
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts

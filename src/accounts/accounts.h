@@ -8,7 +8,7 @@
 // Listing, selecting and removing the stored accounts. Every operation reads the account file
 // afresh, prints its own messages on ctx.out, and changes the file only through the one account
 // file writer, holding the account-file lock across each read-modify-write.
-namespace lumetra::config {
+namespace lumetra::accounts {
 
 // The account table of every stored account (only the header line when there is none).
 void ListAccounts(Context& ctx);
@@ -34,4 +34,4 @@ void DeleteAccount(Context& ctx, const std::string& authId);
 // printer, as one table row or one JSON object.
 void PrintActiveCredentials(Context& ctx, bool as_json);
 
-}  // namespace lumetra::config
+}  // namespace lumetra::accounts
