@@ -19,6 +19,9 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
 # Everything linked statically: the C and C++ runtimes and winpthread, no MinGW DLL beside the
 # program.
 add_link_options(-static)
+# The stack of Linux's main thread (8 MiB) instead of Windows' 1 MiB: deeply nested JSON is
+# written by recursion.
+add_link_options(-Wl,--stack,8388608)
 # Windows 10 and later: the console's escape sequences, and the newer APIs' declarations.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN
                         NOMINMAX)

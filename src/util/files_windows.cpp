@@ -301,9 +301,19 @@ MaybeError WriteFileAtomically(const std::string& path, std::string_view content
   if (!WriteAll(file.get(), content)) return WindowsError("write", path, GetLastError());
   if (!FlushFileBuffers(file.get())) return WindowsError("sync", path, GetLastError());
   if (!file.Close()) return WindowsError("close", path, GetLastError());
-  if (!MoveFileExW(temporary.c_str(), Widen(path).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return WindowsError("rename", path, GetLastError());
+  // A reader of the old file (another run, a virus scanner) may hold it for a moment without
+  // sharing its deletion: the rename is tried again for about a second before it fails.
+  const std::wstring target = Widen(path);
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      break;
+    }
+    const DWORD failed = GetLastError();
+    if (attempt == 40 || (failed != ERROR_ACCESS_DENIED && failed != ERROR_SHARING_VIOLATION)) {
+      return WindowsError("rename", path, failed);
+    }
+    Sleep(25);
   }
   (void)removal.release();
   return std::nullopt;
