@@ -75,6 +75,19 @@ TEST(OpenAes128Gcm, AnyAlterationFailsAuthentication) {
   }
 }
 
+// GCM test case 4 of the original GCM paper: the usual 12-byte IV, which is not hashed.
+TEST(OpenAes128Gcm, KnownAnswerWithTwelveByteNonce) {
+  KnownAnswer k;
+  Result<std::string> opened = OpenAes128Gcm(
+      k.key, Hex("cafebabefacedbaddecaf888"),
+      Hex("42831ec2217774244b7221b784d0d49ce3aa212f2c02a4e035c17e2329aca12e21d514b25466931c7d8f6a5a"
+          "ac84aa051ba30b396a0aac973d58e091"
+          "5bc94fbc3221a5db94fae95ae7121a47"),
+      k.aad);
+  ASSERT_TRUE(opened.ok()) << opened.error().message();
+  EXPECT_EQ(*opened, k.plaintext);
+}
+
 // The layout of the account files: a 96-byte nonce (sealed here by another implementation).
 TEST(OpenAes128Gcm, KnownAnswerWith96ByteNonce) {
   std::string nonce;
