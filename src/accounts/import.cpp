@@ -1,8 +1,5 @@
 #include "accounts/import.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <ostream>
 #include <vector>
 
@@ -59,28 +56,6 @@ class ClearSecretsOnExit {
  private:
   std::vector<Configuration>& accounts_;
 };
-
-// Creates `dir` and its missing parents with owner-only permissions.
-MaybeError MakeDirectories(const std::string& dir) {
-  std::string trimmed = dir;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  struct stat info {};
-  if (stat(dir.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return std::nullopt;
-    return util::SystemError("mkdir", dir, ENOTDIR);
-  }
-  const std::size_t slash = trimmed.rfind('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (MaybeError parent = MakeDirectories(trimmed.substr(0, slash))) return parent;
-  }
-  if (mkdir(dir.c_str(), 0700) != 0) {
-    const int error = errno;
-    // Another run may have made it meanwhile.
-    if (stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::nullopt;
-    return util::SystemError("mkdir", dir, error);
-  }
-  return std::nullopt;
-}
 
 // The next generated auth ID (see AuthIdGenerator).
 std::string NextAuthId(const std::vector<Configuration>& accounts) {
@@ -195,7 +170,7 @@ void SetNewConfigFile(Context& ctx, const std::string& fileWithPath, std::string
 
   // Creating the directory first lets the lock cover the whole read-modify-write; with no
   // directory there are no accounts, so no refusal below is skipped by it.
-  const MaybeError made = MakeDirectories(ctx.config_dir);
+  const MaybeError made = util::MakePrivateDirectories(ctx.config_dir);
   std::vector<Configuration> accounts;
   ClearSecretsOnExit clear_accounts(accounts);
   MaybeError written;

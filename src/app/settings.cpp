@@ -4,10 +4,13 @@
 
 namespace lumetra {
 
-const std::array<SettingInfo, 21> kSettingTable = {{
-    {"LUMETRACTL_PATH", "the configuration directory", "`$HOME/.lumetractl/`", false},
-    {"HOME", "the home directory, when `LUMETRACTL_PATH` is not set",
+const std::array<SettingInfo, 23> kSettingTable = {{
+    {"LUMETRACTL_PATH", "the configuration directory",
+     "`$HOME/.lumetractl/` (Windows: `%USERPROFILE%\\.lumetractl\\`)", false},
+    {"HOME", "the home directory, when `LUMETRACTL_PATH` is not set (not on Windows)",
      "the home directory of the user database", false},
+    {"USERPROFILE", "Windows: the home directory, when `LUMETRACTL_PATH` is not set",
+     "the profile folder Windows knows for the user", false},
     {"LUMETRACTL_API_HOST",
      "scheme and host of the platform's public API, used by the version check",
      "`https://api.lumetra.io`", false},
@@ -24,7 +27,10 @@ const std::array<SettingInfo, 21> kSettingTable = {{
     {"LUMETRACTL_UPDATE_URL", "the full URL of the install script that `update` runs",
      "`https://storage.googleapis.com/lumetra-release-test/releases/install.sh`", false},
     {"PATH", "where `update` finds `curl` and `bash`", "none", false},
-    {"TMPDIR", "where `update` makes its private download directory", "`/tmp`", false},
+    {"PATHEXT", "Windows: the extensions `update` tries after the names of `curl` and `bash`",
+     "`.COM;.EXE;.BAT;.CMD`", false},
+    {"TMPDIR", "where `update` makes its private download directory",
+     "`/tmp` (Windows: the user's temporary folder)", false},
     {"LUMETRACTL_UPDATE_PUBLIC_KEY",
      "base64 of a 32-byte Ed25519 public key that replaces the built-in one (see Releasing)",
      "the key built in", true},
@@ -98,6 +104,7 @@ Settings ReadSettings(const Lookup& lookup) {
   // An empty LUMETRACTL_PATH or HOME is kept as set: the configuration path treats it itself.
   if (const char* path = lookup("LUMETRACTL_PATH")) settings.lumetractl_path = path;
   if (const char* home = lookup("HOME")) settings.home = home;
+  if (const char* profile = lookup("USERPROFILE")) settings.user_profile = profile;
   settings.api_host = Value(lookup, {"LUMETRACTL_API_HOST"}).value_or(std::string(kDefaultApiHost));
   while (!settings.api_host.empty() && settings.api_host.back() == '/') {
     settings.api_host.pop_back();
@@ -114,6 +121,7 @@ Settings ReadSettings(const Lookup& lookup) {
   settings.update_url =
       Value(lookup, {"LUMETRACTL_UPDATE_URL"}).value_or(std::string(kDefaultUpdateUrl));
   settings.search_path = Value(lookup, {"PATH"}).value_or("");
+  settings.program_extensions = Value(lookup, {"PATHEXT"}).value_or("");
   settings.temporary_dir = Value(lookup, {"TMPDIR"}).value_or("");
   if (kTestHooks) {
     settings.update_public_key = Value(lookup, {"LUMETRACTL_UPDATE_PUBLIC_KEY"});

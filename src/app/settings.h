@@ -21,7 +21,8 @@ inline constexpr std::string_view kDefaultUpdateUrl =
 // same: the default holds. A default-constructed value holds the defaults.
 struct Settings {
   std::optional<std::string> lumetractl_path;  // LUMETRACTL_PATH
-  std::optional<std::string> home;             // HOME
+  std::optional<std::string> home;             // HOME (POSIX systems)
+  std::optional<std::string> user_profile;     // USERPROFILE (Windows)
   std::string api_host{kDefaultApiHost};       // LUMETRACTL_API_HOST, without a trailing "/"
   std::string version_check_key{kDefaultVersionCheckKey};  // LUMETRACTL_VERSION_CHECK_KEY
   bool debug_api = false;                                  // LUMETRACTL_DEBUG=api
@@ -34,6 +35,7 @@ struct Settings {
   std::string no_proxy;     // no_proxy, else NO_PROXY
   std::string update_url{kDefaultUpdateUrl};  // LUMETRACTL_UPDATE_URL
   std::string search_path;                    // PATH
+  std::string program_extensions;             // PATHEXT (Windows)
   std::string temporary_dir;                  // TMPDIR
   // Honoured only by builds with test hooks (LUMETRACTL_TEST_HOOKS=ON).
   std::optional<std::string> update_public_key;                 // LUMETRACTL_UPDATE_PUBLIC_KEY
@@ -63,7 +65,7 @@ struct SettingInfo {
 
 // The settings the program honours, in the order README's table lists them. The last rows are
 // read by the libraries below the program (TZ by the C library).
-extern const std::array<SettingInfo, 21> kSettingTable;
+extern const std::array<SettingInfo, 23> kSettingTable;
 
 // The settings from `lookup` (getenv in main; a map in tests): nullptr or "" for an unset name.
 Settings ReadSettings(const std::function<const char*(const char*)>& lookup);

@@ -12,12 +12,13 @@
 
 namespace lumetra::config {
 
-// The configuration directory: LUMETRACTL_PATH (a "/" appended when missing), else the home
-// directory (HOME, else the user database's) followed by "/.lumetractl/". Always ends with "/".
+// The configuration directory: LUMETRACTL_PATH (a separator appended when missing), else the home
+// directory (HOME, else the user database's; on Windows USERPROFILE, else the profile folder)
+// followed by "/.lumetractl/" ("\.lumetractl\" on Windows). Always ends with a separator.
 std::string GetConfigPath(const Settings& settings);
 
 std::string AccountFilePath(const std::string& config_dir);  // dir + "config.json"
-std::string VersionFilePath(const std::string& config_dir);  // dir + ".config_version"
+std::string VersionFilePath(const std::string& config_dir);  // dir + ".config_version", cleaned
 
 // Reads and decodes the account file; missing, unreadable or undecodable content gives an empty
 // list (no error).
@@ -36,8 +37,9 @@ std::string EncodeAccounts(const std::vector<Configuration>& accounts);
 // create the directory.
 MaybeError WriteAccounts(const std::string& config_dir, const std::vector<Configuration>& accounts);
 
-// Holds an advisory lock (flock) on the configuration directory for a read-modify-write sequence,
-// so that two runs at once lose no account. Never creates the directory; a missing directory
+// Holds an advisory lock (flock; on Windows a named mutex of the directory's identity) on the
+// configuration directory for a read-modify-write sequence, so that two runs at once lose no
+// account. Never creates the directory; a missing directory
 // gives a lock that holds nothing. Nesting within one process is allowed: an inner lock of the
 // same directory only counts, it never waits for the outer one.
 class AccountFileLock {

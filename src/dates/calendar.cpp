@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "util/local_time.h"
+
 namespace lumetra::dates::calendar {
 namespace {
 
@@ -84,7 +86,7 @@ void ToLocal(TimePoint when, Day& day, ClockTime& time) {
   auto secs = std::chrono::floor<seconds>(since_epoch);
   const std::time_t t = static_cast<std::time_t>(secs.count());
   std::tm local{};
-  localtime_r(&t, &local);
+  util::ToLocalTime(t, local);
   day = Day{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   time = ClockTime{local.tm_hour, local.tm_min, local.tm_sec,
                    std::chrono::duration_cast<nanoseconds>(since_epoch - secs).count()};

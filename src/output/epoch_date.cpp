@@ -2,6 +2,7 @@
 #include <string>
 
 #include "output/printer.h"
+#include "util/local_time.h"
 
 namespace lumetra::output {
 namespace {
@@ -59,9 +60,9 @@ bool FormatFixedFields(const std::tm& local, std::string_view layout, std::strin
 
 std::string ConvertEpochToDateFormated(std::int64_t millis, std::string_view layout) {
   const std::time_t seconds = static_cast<std::time_t>(millis / 1000);  // toward zero
-  tzset();  // pick up a TZ changed since the last call
+  util::RefreshTimeZone();  // pick up a TZ changed since the last call
   std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return "";
+  if (!util::ToLocalTime(seconds, local)) return "";
   if (layout.empty()) return "";
   if (std::string fixed; FormatFixedFields(local, layout, fixed)) return fixed;
   const std::string format(layout);

@@ -85,7 +85,8 @@ Result<std::string> Download(const Settings& settings, const std::string& url,
       url,
   };
   Result<util::ChildExit> fetched =
-      util::RunProgram("curl", args, util::ChildOutput::kCaptureOutput, settings.search_path);
+      util::RunProgram("curl", args, util::ChildOutput::kCaptureOutput, settings.search_path,
+                       settings.program_extensions);
   if (!fetched) return fetched.error();
   if (MaybeError failure = CurlFailure(*fetched, limit, time_limit)) return *failure;
 

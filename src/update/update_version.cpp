@@ -6,9 +6,11 @@
 
 #include "app/run_ended.h"
 #include "update/download.h"
+#include "update/run_script.h"
 #include "update/settings.h"
 #include "update/signature.h"
 #include "util/files.h"
+#include "util/local_time.h"
 #include "util/process.h"
 
 namespace lumetra::update {
@@ -22,7 +24,7 @@ constexpr DownloadLimit kSignatureLimit{"the signature", 1024, "1 KiB"};
 void LogLine(Context& ctx, const std::string& message) {
   std::time_t now = std::chrono::system_clock::to_time_t(ctx.now());
   std::tm local{};
-  localtime_r(&now, &local);
+  util::ToLocalTime(now, local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
   ctx.err << stamp << message << "\n";
@@ -46,7 +48,7 @@ void UpdateVersion(Context& ctx) {
   Result<std::string> key = ReleasePublicKey(settings);
   if (!key) Fail(ctx, "Cannot update: " + key.error().message());
 
-  if (!util::FindOnPath("curl", settings.search_path))
+  if (!util::FindOnPath("curl", settings.search_path, settings.program_extensions))
     EndWith(ctx, "The curl command is not available.", 0);
   ctx.out << "Downloading and running the update script...\n\n";
   ctx.out.flush();
@@ -80,10 +82,7 @@ void UpdateVersion(Context& ctx) {
     Fail(ctx, "Error running update script: " + failed->message());
   }
 
-  ctx.out << "Running the update script...\n\n";
-  ctx.out.flush();  // the script writes to the same streams
-  Result<util::ChildExit> run =
-      util::RunProgram("bash", {verified}, util::ChildOutput::kPassThrough, settings.search_path);
+  Result<util::ChildExit> run = RunInstallScript(ctx, verified);
   if (!run || !run->success()) Fail(ctx, "Error running update script: " + Describe(run));
   ctx.out << "Lumetractl has been updated successfully\n";
 }

@@ -1,20 +1,17 @@
 #include "util/standard_streams.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "util/descriptors.h"
 
 namespace lumetra::util {
 
 bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
   if (error_ != 0) return false;
   while (size > 0) {
-    ssize_t written = ::write(fd_, data, size);
+    const long written = WriteToDescriptor(fd_, data, size);
     if (written < 0) {
-      if (errno == EINTR) continue;
       error_ = errno;
       return false;
     }
@@ -57,45 +54,40 @@ int FdOutputBuffer::sync() {
 
 FdInputBuffer::int_type FdInputBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_, sizeof buffer_);
-  } while (got < 0 && errno == EINTR);
+  const long got = ReadFromDescriptor(fd_, buffer_, sizeof buffer_);
   if (got <= 0) return traits_type::eof();
   setg(buffer_, buffer_, buffer_ + got);
   return traits_type::to_int_type(*gptr());
 }
 
+// The standard descriptors, each -1 when it was found closed.
+struct StandardDescriptors {
+  int in;
+  int out;
+  int err;
+};
+
 namespace {
 
-// `fd`, or -1 when it is closed, in which case /dev/null takes its number.
-int HeldOpen(int fd) {
-  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return fd;
-  const int null = open("/dev/null", O_RDWR);
-  if (null >= 0 && null != fd) {
-    dup2(null, fd);
-    close(null);
-  }
-  return -1;
+StandardDescriptors Prepared() {
+  const OpenDescriptors open = PrepareStandardDescriptors();
+  return {open.in ? kStandardInput : -1, open.out ? kStandardOutput : -1,
+          open.err ? kStandardError : -1};
 }
-
-// Caught rather than ignored: the programs the run starts get the default action back.
-void OnBrokenPipe(int /*signal*/) {}
 
 }  // namespace
 
-StandardStreams::StandardStreams()
-    : StandardStreams(HeldOpen(STDIN_FILENO), HeldOpen(STDOUT_FILENO), HeldOpen(STDERR_FILENO)) {
-  struct sigaction broken_pipe {};
-  broken_pipe.sa_handler = OnBrokenPipe;
-  broken_pipe.sa_flags = SA_RESTART;
-  sigemptyset(&broken_pipe.sa_mask);
-  sigaction(SIGPIPE, &broken_pipe, nullptr);
+StandardStreams::StandardStreams() : StandardStreams(Prepared()) {}
+
+StandardStreams::StandardStreams(const StandardDescriptors& fds)
+    : StandardStreams(fds.in, fds.out, fds.err) {
+  owns_process_streams_ = true;
 }
 
 StandardStreams::StandardStreams(int in_fd, int out_fd, int err_fd)
-    : out_buffer_(out_fd, isatty(out_fd) == 1 ? FdOutputBuffer::Buffering::kLine
-                                              : FdOutputBuffer::Buffering::kFull),
+    : out_is_terminal_(IsTerminal(out_fd)),
+      out_buffer_(out_fd, out_is_terminal_ ? FdOutputBuffer::Buffering::kLine
+                                           : FdOutputBuffer::Buffering::kFull),
       err_buffer_(err_fd, FdOutputBuffer::Buffering::kNone),
       in_buffer_(in_fd),
       out_(&out_buffer_),
@@ -107,6 +99,7 @@ StandardStreams::StandardStreams(int in_fd, int out_fd, int err_fd)
 
 int StandardStreams::Finish(int status) {
   out_.flush();
+  if (owns_process_streams_) RestoreStandardDescriptors();
   const int failure = out_buffer_.error();
   if (failure == 0 || failure == EPIPE) return status;
   err_ << "error writing output: " << std::strerror(failure) << "\n";

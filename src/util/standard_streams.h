@@ -7,8 +7,10 @@
 
 namespace lumetra::util {
 
-// Output to a file descriptor, buffered the way C's stdio buffers its standard streams: not at
-// all, by line (a terminal), or in blocks.
+struct StandardDescriptors;
+
+// Output to a file descriptor (util/descriptors.h), buffered the way C's stdio buffers its standard
+// streams: not at all, by line (a terminal), or in blocks.
 class FdOutputBuffer : public std::streambuf {
  public:
   enum class Buffering { kNone, kLine, kFull };
@@ -58,9 +60,9 @@ class FdInputBuffer : public std::streambuf {
 // would otherwise pay before its first line.
 class StandardStreams {
  public:
-  // The process's own. A standard descriptor found closed is taken by /dev/null, so that no file
-  // or connection the run opens lands on it, while its stream still fails (EBADF). SIGPIPE is
-  // caught: a write to a pipe whose reader went away fails with EPIPE instead of ending the run.
+  // The process's own, readied by PrepareStandardDescriptors (util/descriptors.h). A standard
+  // descriptor found closed is taken by the null device, while its stream still fails (EBADF);
+  // a write to a pipe whose reader went away fails with EPIPE instead of ending the run.
   StandardStreams();
   // The same over other descriptors (tests).
   StandardStreams(int in_fd, int out_fd, int err_fd);
@@ -70,6 +72,8 @@ class StandardStreams {
   std::ostream& out() { return out_; }
   std::ostream& err() { return err_; }
   std::istream& in() { return in_; }
+  // Whether standard output is a terminal (a console on Windows).
+  bool out_is_terminal() const { return out_is_terminal_; }
 
   // The end of the run: flushes the output and gives the exit status. When a write to standard
   // output failed, standard error says so in one line ("error writing output: No space left on
@@ -78,6 +82,10 @@ class StandardStreams {
   int Finish(int status);
 
  private:
+  explicit StandardStreams(const StandardDescriptors& fds);
+
+  bool owns_process_streams_ = false;
+  bool out_is_terminal_ = false;
   FdOutputBuffer out_buffer_;
   FdOutputBuffer err_buffer_;
   FdInputBuffer in_buffer_;

@@ -1,14 +1,11 @@
 #include "util/uuid.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "util/random_bytes.h"
 #include "util/strings.h"
 
 namespace lumetra::util {
@@ -23,31 +20,6 @@ bool IsHyphenated(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
     if (hyphen_place ? text[i] != '-' : !IsHexDigit(text[i])) return false;
-  }
-  return true;
-}
-
-bool FillFromUrandom(unsigned char* data, std::size_t size) {
-  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::size_t filled = 0;
-  while (filled < size) {
-    ssize_t n = ::read(fd, data + filled, size - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return filled == size;
-}
-
-bool FillRandom(unsigned char* data, std::size_t size) {
-  std::size_t filled = 0;
-  while (filled < size) {
-    ssize_t n = ::getrandom(data + filled, size - filled, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FillFromUrandom(data + filled, size - filled);
-    filled += static_cast<std::size_t>(n);
   }
   return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
+
+#include "support/environment.h"
+#include "util/local_time.h"
 
 namespace testsupport {
 
@@ -16,20 +18,16 @@ class ScopedTimeZone {
   }
   explicit ScopedTimeZone(const char* zone) : ScopedTimeZone() { Use(zone); }
   ~ScopedTimeZone() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
+    SetEnvironment("TZ", previous_);
+    lumetra::util::RefreshTimeZone();
   }
   ScopedTimeZone(const ScopedTimeZone&) = delete;
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
   // Switches to another zone until the end of the scope.
   static void Use(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
+    SetEnvironment("TZ", std::string(zone));
+    lumetra::util::RefreshTimeZone();
   }
 
  private:

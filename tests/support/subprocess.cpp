@@ -155,7 +155,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 }
 
 RunResult RunLumetractl(const std::vector<std::string>& args, const RunOptions& options) {
-  return RunProgram(LUMETRACTL_BIN, args, options);
+  // Another build of the program may stand in for this one: LUMETRACTL_E2E_PROGRAM names a
+  // program (such as scripts/wine-lumetractl, the Windows build under Wine) run in its place
+  // with the same arguments and environment.
+  const char* program = std::getenv("LUMETRACTL_E2E_PROGRAM");
+  return RunProgram(program != nullptr && *program != '\0' ? program : LUMETRACTL_BIN, args,
+                    options);
 }
 
 }  // namespace testsupport

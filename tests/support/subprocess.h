@@ -31,7 +31,8 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
-// Runs the built lumetractl binary.
+// Runs the built lumetractl binary, or the program that the test process's environment names in
+// LUMETRACTL_E2E_PROGRAM (a wrapper that runs another build of it, with the same arguments).
 RunResult RunLumetractl(const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace testsupport

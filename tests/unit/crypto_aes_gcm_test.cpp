@@ -3,7 +3,6 @@
 #include "crypto/aes_gcm.h"
 #include "crypto/secure_clear.h"
 #include "crypto/sha256.h"
-#include "support/encrypted_config.h"
 
 namespace lumetra::crypto {
 namespace {
@@ -76,17 +75,30 @@ TEST(OpenAes128Gcm, AnyAlterationFailsAuthentication) {
   }
 }
 
-TEST(OpenAes128Gcm, OpensWhatLibcryptoSealedWithA96ByteNonce) {
-  testsupport::ConfigKeys keys = testsupport::NewConfigKeys();
-  const std::string plaintext = R"({"jwt":"x"})";
-  const std::string payload = testsupport::EncryptPayload(plaintext, keys);
-  ASSERT_EQ(payload.size(), 96 + plaintext.size() + 16);
-  Result<std::string> digest = Sha256(keys.secret_key_bytes);
-  ASSERT_TRUE(digest.ok());
-  Result<std::string> opened = OpenAes128Gcm(digest->substr(0, 16), payload.substr(0, 96),
-                                             payload.substr(96), keys.auth_key);
+// GCM test case 4 of the original GCM paper: the usual 12-byte IV, which is not hashed.
+TEST(OpenAes128Gcm, KnownAnswerWithTwelveByteNonce) {
+  KnownAnswer k;
+  Result<std::string> opened = OpenAes128Gcm(
+      k.key, Hex("cafebabefacedbaddecaf888"),
+      Hex("42831ec2217774244b7221b784d0d49ce3aa212f2c02a4e035c17e2329aca12e21d514b25466931c7d8f6a5a"
+          "ac84aa051ba30b396a0aac973d58e091"
+          "5bc94fbc3221a5db94fae95ae7121a47"),
+      k.aad);
   ASSERT_TRUE(opened.ok()) << opened.error().message();
-  EXPECT_EQ(*opened, plaintext);
+  EXPECT_EQ(*opened, k.plaintext);
+}
+
+// The layout of the account files: a 96-byte nonce (sealed here by another implementation).
+TEST(OpenAes128Gcm, KnownAnswerWith96ByteNonce) {
+  std::string nonce;
+  for (int i = 0; i < 96; ++i) nonce += static_cast<char>(i);
+  Result<std::string> opened =
+      OpenAes128Gcm(Hex("12426ba64276bd269b77f0928f665185"), nonce,
+                    Hex("5865a045e713abdb03dd0b9d6441c47d32ee0089d5352c71deac4626a25f1d6f93042d70"
+                        "5c30e7e7"),
+                    "auth-key-of-the-account-file");
+  ASSERT_TRUE(opened.ok()) << opened.error().message();
+  EXPECT_EQ(*opened, R"({"jwt":"x","apikey":"y"})");
 }
 
 TEST(OpenAes128Gcm, RejectsWrongKeySize) {

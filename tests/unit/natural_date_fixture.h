@@ -19,28 +19,32 @@ using TimePoint = std::chrono::system_clock::time_point;
 
 // "2024-03-13T14:30:15.250" (seconds and milliseconds optional) read as UTC.
 inline TimePoint Utc(const std::string& text) {
-  std::tm tm{};
-  int millis = 0;
-  const int read = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%d", &tm.tm_year, &tm.tm_mon,
-                               &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &millis);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+  const int read = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%d", &year, &month, &day, &hour,
+                               &minute, &second, &millis);
   EXPECT_GE(read, 5) << text;
-  tm.tm_year -= 1900;
-  tm.tm_mon -= 1;
-  return std::chrono::system_clock::from_time_t(timegm(&tm)) + std::chrono::milliseconds(millis);
+  const std::chrono::sys_days date = std::chrono::year(year) /
+                                     std::chrono::month(static_cast<unsigned>(month)) /
+                                     std::chrono::day(static_cast<unsigned>(day));
+  return TimePoint(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+         std::chrono::seconds(second) + std::chrono::milliseconds(millis);
 }
 
 // An instant in UTC to the millisecond: "2024-03-13T14:30:15.250Z".
 inline std::string Show(TimePoint t) {
   using std::chrono::milliseconds;
-  using std::chrono::seconds;
-  const auto since = t.time_since_epoch();
-  const std::time_t secs = std::chrono::floor<seconds>(since).count();
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
+  const auto since = std::chrono::floor<milliseconds>(t);
+  const std::chrono::sys_days date = std::chrono::floor<std::chrono::days>(since);
+  const std::chrono::year_month_day ymd(date);
+  const std::chrono::hh_mm_ss<milliseconds> clock(since - date);
   char buffer[64];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
-  const auto ms = std::chrono::duration_cast<milliseconds>(since - seconds(secs)).count();
-  return std::string(buffer) + "." + std::to_string(1000 + ms).substr(1) + "Z";
+  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(clock.hours().count()),
+                static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()),
+                static_cast<int>(clock.subseconds().count()));
+  return buffer;
 }
 
 // Zone rules written out, so the tests do not depend on the system's zone database.

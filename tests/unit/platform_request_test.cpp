@@ -43,12 +43,12 @@ class RequestLayerTest : public ::testing::Test {
     return transport_.all.back();
   }
 
-  testsupport::ConfigHome home_;
+  testsupport::TempDir config_dir_;  // nothing is written there
   ScriptedTransport transport_;
   std::ostringstream out_, err_;
   std::istringstream in_;
   Context ctx_ =
-      Context(out_, err_, in_).WithConfigDir(home_.config_dir()).WithTransport(transport_);
+      Context(out_, err_, in_).WithConfigDir(config_dir_.path() + "/").WithTransport(transport_);
 };
 
 TEST_F(RequestLayerTest, SendsCredentialsEmailAndLimitAfterTheVersionCheck) {

@@ -1,6 +1,5 @@
+#include "crypto/libcrypto_posix.h"
 #include "crypto/sha256.h"
-
-#include "crypto/libcrypto.h"
 
 namespace lumetra::crypto {
 

@@ -1,8 +1,8 @@
-#include "platform/curl_library.h"
-
 #include <dlfcn.h>
 
 #include <string>
+
+#include "platform/curl_library.h"
 
 namespace lumetra::platform {
 namespace {
@@ -44,12 +44,7 @@ Result<const CurlApi*> Open(const std::string& file_name) {
                   Resolve(library, "curl_multi_info_read", api.multi_info_read) &&
                   Resolve(library, "curl_share_init", api.share_init) &&
                   Resolve(library, "curl_share_setopt", api.share_setopt) &&
-                  Resolve(library, "curl_share_cleanup", api.share_cleanup) &&
-                  Resolve(library, "curl_url", api.url) &&
-                  Resolve(library, "curl_url_cleanup", api.url_cleanup) &&
-                  Resolve(library, "curl_url_set", api.url_set) &&
-                  Resolve(library, "curl_url_get", api.url_get) &&
-                  Resolve(library, "curl_free", api.free);
+                  Resolve(library, "curl_share_cleanup", api.share_cleanup);
   if (!complete) {
     return Error(name + " lacks functions that lumetractl needs to reach the platform");
   }

@@ -1,5 +1,3 @@
-#include "platform/curl_transport.h"
-
 #include <sys/select.h>
 
 #include <algorithm>
@@ -15,8 +13,10 @@
 #include <vector>
 
 #include "platform/curl_library.h"
-#include "platform/debug_log.h"
-#include "util/redact.h"
+#include "platform/curl_transport.h"
+#include "platform/redirects.h"
+#include "platform/transport_failure.h"
+#include "platform/url_parts.h"
 #include "util/strings.h"
 
 namespace lumetra::platform {
@@ -39,38 +39,6 @@ size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
   }
   return size * count;
 }
-
-bool HoldsLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool HoldsNul(std::string_view text) {
-  return text.find('\0') != std::string_view::npos;
-}
-
-// Scheme, host and port of a URL, the port filled in from the scheme when the URL gives none.
-struct Origin {
-  std::string scheme;
-  std::string host;
-  std::string port;
-  bool operator==(const Origin&) const = default;
-
-  // "scheme://host", with ":port" unless it is the scheme's own.
-  std::string Text() const {
-    bool own_port = (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
-    return scheme + "://" + host + (own_port ? "" : ":" + port);
-  }
-};
-
-// "256 MiB", "64 KiB", "1000 bytes".
-std::string SizeText(std::uint64_t bytes) {
-  constexpr std::uint64_t kKiB = 1024, kMiB = kKiB * 1024;
-  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-constexpr int kMaxRedirects = 10;
 
 // Owns the header list of one request.
 class HeaderList {
@@ -141,23 +109,6 @@ struct Lane {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
 };
-
-// A request as one hop of a redirect sends it: after a 301, 302 or 303 without its body, and a
-// POST as a GET, as curl does by default (other methods keep their name).
-struct Hop {
-  HttpRequest request;
-  bool without_body = false;
-};
-
-Hop NextHop(Hop hop, long status, std::string location) {
-  if (status == 301 || status == 302 || status == 303) {
-    if (hop.request.method == "POST") hop.request.method = "GET";
-    hop.request.body.clear();
-    hop.without_body = true;
-  }
-  hop.request.url = std::move(location);
-  return hop;
-}
 
 std::optional<Clock::time_point> DeadlineOf(const HttpRequest& request, Clock::time_point started) {
   if (!request.timeout) return std::nullopt;
@@ -289,62 +240,16 @@ class CurlTransport : public HttpTransport {
   }
 
   // Follows the redirects that end the exchange of `request`, each one a new exchange on the
-  // lane (over the same connection), at most kMaxRedirects and within the request's time limit.
-  // Only within the request's origin: a redirect to another scheme, host or port would hand the
-  // request's credentials and body to whoever the answer names (or send them in clear), so it
-  // stops the request before anything is sent there.
+  // lane (over the same connection); see FollowRedirects.
   Result<HttpResponse> Follow(Lane& lane, const HttpRequest& request, Result<HttpResponse> answer,
                               std::optional<std::string> location,
                               std::optional<Clock::time_point> deadline) {
-    if (!answer || !location) return answer;
-    const std::optional<Origin> origin = OriginOf(request.url);
-    Hop hop{request};
-    for (int followed = 0; answer && location; ++followed) {
-      if (followed == kMaxRedirects) {
-        const std::string text =
-            "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
-        return Failure(lane.easy, request, CURLE_TOO_MANY_REDIRECTS, text.c_str());
-      }
-      if (!origin || OriginOf(*location) != origin) {
-        return Error("refusing to follow a redirect to " +
-                     util::EscapeControls(util::RedactPassword(*location)) + ": it leaves " +
-                     (origin ? origin->Text() : util::RedactPassword(request.url)));
-      }
-      hop = NextHop(std::move(hop), answer->status, std::move(*location));
-      if (deadline) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-        hop.request.timeout = std::max(left, std::chrono::milliseconds(1));
-      }
-      Transfer transfer(*api_, max_answer_bytes_);
-      answer = Exchange(lane, hop.request, transfer, hop.without_body);
-      location = std::move(transfer.redirect);
-    }
-    return answer;
-  }
-
-  // Scheme, host and port of a URL as curl reads it; nothing when curl cannot read it.
-  std::optional<Origin> OriginOf(const std::string& url) const {
-    CURLU* parsed = api_->url();
-    if (parsed == nullptr) return std::nullopt;
-    Origin origin;
-    const bool read =
-        api_->url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        UrlPart(parsed, CURLUPART_SCHEME, 0, origin.scheme) &&
-        UrlPart(parsed, CURLUPART_HOST, 0, origin.host) &&
-        UrlPart(parsed, CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
-    api_->url_cleanup(parsed);
-    if (!read) return std::nullopt;
-    origin.scheme = util::ToLower(origin.scheme);
-    origin.host = util::ToLower(origin.host);
-    return origin;
-  }
-
-  bool UrlPart(CURLU* url, CURLUPart part, unsigned flags, std::string& out) const {
-    char* text = nullptr;
-    if (api_->url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return false;
-    out = text;
-    api_->free(text);
-    return true;
+    return FollowRedirects(
+        request, {std::move(answer), std::move(location)}, deadline, [&](const Hop& hop) {
+          Transfer transfer(*api_, max_answer_bytes_);
+          Result<HttpResponse> next = Exchange(lane, hop.request, transfer, hop.without_body);
+          return Exchanged{std::move(next), std::move(transfer.redirect)};
+        });
   }
 
   MaybeError Open() {
@@ -365,27 +270,6 @@ class CurlTransport : public HttpTransport {
       lane->multi = api_->multi_init();
       if (lane->easy == nullptr || lane->multi == nullptr) {
         return Error("cannot send the request: libcurl failed to start");
-      }
-    }
-    return std::nullopt;
-  }
-
-  // A header value with a line break would let it smuggle further headers into the request, and
-  // one with a NUL would be cut short; refuse it without showing the value (it may be a
-  // credential).
-  static MaybeError CheckHeaders(const HttpRequest& request) {
-    for (const auto& [name, value] : request.headers) {
-      if (name.empty() || name.find(':') != std::string::npos || HoldsLineBreak(name) ||
-          HoldsNul(name)) {
-        return Error("cannot send the request: invalid header name " + util::Quote(name));
-      }
-      if (HoldsNul(value)) {
-        return Error("cannot send the request: the value of the " + name +
-                     " header holds a NUL character");
-      }
-      if (HoldsLineBreak(value)) {
-        return Error("cannot send the request: the value of the " + name +
-                     " header holds a line break");
       }
     }
     return std::nullopt;
@@ -529,7 +413,7 @@ class CurlTransport : public HttpTransport {
   Result<HttpResponse> Finish(Lane& lane, const HttpRequest& request, Transfer& transfer) {
     Result<HttpResponse> result = HttpResponse{};
     if (transfer.too_large || transfer.code == CURLE_FILESIZE_EXCEEDED) {
-      result = Error("the platform's answer is larger than " + SizeText(transfer.max_body));
+      result = AnswerTooLarge(transfer.max_body);
     } else if (transfer.code != CURLE_OK) {
       result = Failure(lane.easy, request, transfer.code, transfer.error_text);
     } else {
@@ -571,9 +455,7 @@ class CurlTransport : public HttpTransport {
     if (error_text[0] != '\0' && description != error_text) {
       description += " (" + std::string(error_text) + ")";
     }
-    return Error(
-        request.method + " " + util::Quote(util::RedactPassword(request.url)) + ": " + description,
-        kind);
+    return TransportFailure(request, description, kind);
   }
 
   const TransportOptions options_;

@@ -1,8 +1,7 @@
-#include "crypto/ed25519.h"
-
 #include <memory>
 
-#include "crypto/libcrypto.h"
+#include "crypto/ed25519.h"
+#include "crypto/libcrypto_posix.h"
 
 namespace lumetra::crypto {
 namespace {

@@ -1,13 +1,13 @@
-#include "crypto/secure_clear.h"
+#include <windows.h>
 
-#include <cstring>
+#include "crypto/secure_clear.h"
 
 namespace lumetra::crypto {
 
 void SecureClear(std::string& secret) {
   // The whole capacity: earlier, longer contents may still sit beyond size().
   secret.resize(secret.capacity());
-  explicit_bzero(secret.data(), secret.size());
+  SecureZeroMemory(secret.data(), secret.size());
   secret.clear();
 }
 

@@ -1,9 +1,11 @@
-#include "crypto/libcrypto.h"
+#include "crypto/libcrypto_posix.h"
 
 #include <dlfcn.h>
 
 #include <string>
 #include <utility>
+
+#include "crypto/libcrypto.h"
 
 namespace lumetra::crypto {
 namespace {

@@ -1,9 +1,8 @@
-#include "crypto/aes_gcm.h"
-
 #include <climits>
 #include <memory>
 
-#include "crypto/libcrypto.h"
+#include "crypto/aes_gcm.h"
+#include "crypto/libcrypto_posix.h"
 #include "crypto/secure_clear.h"
 
 namespace lumetra::crypto {
