@@ -176,8 +176,8 @@ TEST(MigrationFailureTest, MissingDirectoryIsReportedAndNotCreated) {
   Context ctx = Context(out, err, in).WithConfigDir(dir);
   MaybeError failed = UpdateConfigStructure(ctx);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message(), "Failed to create version file: open " + temp.path() +
-                                   "/absent/.config_version: no such file or directory");
+  EXPECT_EQ(failed->message(), "Failed to create version file: open " + VersionFilePath(dir) +
+                                   ": no such file or directory");
   EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
