@@ -22,6 +22,9 @@ add_link_options(-static)
 # The stack of Linux's main thread (8 MiB) instead of Windows' 1 MiB: deeply nested JSON is
 # written by recursion.
 add_link_options(-Wl,--stack,8388608)
+# The stack protector and the fortified calls of the hardened build (cmake/hardening.cmake) live in
+# MinGW's libssp, which the compiler driver links only when it sees the flag at link time.
+add_link_options(-fstack-protector-strong)
 # Windows 10 and later: the console's escape sequences, and the newer APIs' declarations.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE WIN32_LEAN_AND_MEAN
                         NOMINMAX)

@@ -18,14 +18,10 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 
 TimePoint Utc(int year, int month, int day, int hour, int minute, int second, int millis = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  return std::chrono::system_clock::from_time_t(timegm(&tm)) + milliseconds(millis);
+  const std::chrono::sys_days date = std::chrono::year(year) /
+                                     std::chrono::month(static_cast<unsigned>(month)) /
+                                     std::chrono::day(static_cast<unsigned>(day));
+  return TimePoint(date) + hours(hour) + minutes(minute) + seconds(second) + milliseconds(millis);
 }
 
 // Wednesday 2024-03-13 14:30:15.250 UTC.
