@@ -1,5 +1,3 @@
-#include "update/update_version.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "update/release_key.h"
 #include "update/settings.h"
+#include "update/update_version.h"
 
 namespace lumetra::update {
 namespace {
