@@ -1,11 +1,10 @@
 #include "crypto/libcrypto_posix.h"
 
-#include <dlfcn.h>
-
 #include <string>
 #include <utility>
 
 #include "crypto/libcrypto.h"
+#include "util/shared_library.h"
 
 namespace lumetra::crypto {
 namespace {
@@ -17,47 +16,34 @@ std::string& ChosenLibraryName() {
   return name;
 }
 
-template <class F>
-bool Resolve(void* handle, const char* name, F& out, std::string& missing) {
-  void* symbol = dlsym(handle, name);
-  if (symbol == nullptr) {
-    if (missing.empty()) missing = name;
-    return false;
-  }
-  out = reinterpret_cast<F>(symbol);
-  return true;
-}
-
 Result<const LibCrypto*> Load() {
   const std::string name = ChosenLibraryName();
-  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    return Error("cannot load " + name + ": " + (reason != nullptr ? reason : "unknown error"));
-  }
+  Result<util::SharedLibrary> opened = util::SharedLibrary::Open(name);
+  if (!opened) return Error("cannot load " + name + ": " + opened.error().message());
   static LibCrypto lib{};
-  std::string missing;
-#define LUMETRA_RESOLVE(symbol) Resolve(handle, #symbol, lib.symbol, missing)
-  LUMETRA_RESOLVE(EVP_CIPHER_CTX_new);
-  LUMETRA_RESOLVE(EVP_CIPHER_CTX_free);
-  LUMETRA_RESOLVE(EVP_CIPHER_CTX_ctrl);
-  LUMETRA_RESOLVE(EVP_aes_128_gcm);
-  LUMETRA_RESOLVE(EVP_DecryptInit_ex);
-  LUMETRA_RESOLVE(EVP_DecryptUpdate);
-  LUMETRA_RESOLVE(EVP_DecryptFinal_ex);
-  LUMETRA_RESOLVE(EVP_sha256);
-  LUMETRA_RESOLVE(EVP_Digest);
-  LUMETRA_RESOLVE(EVP_PKEY_new_raw_public_key);
-  LUMETRA_RESOLVE(EVP_PKEY_free);
-  LUMETRA_RESOLVE(EVP_MD_CTX_new);
-  LUMETRA_RESOLVE(EVP_MD_CTX_free);
-  LUMETRA_RESOLVE(EVP_DigestVerifyInit);
-  LUMETRA_RESOLVE(EVP_DigestVerify);
-#undef LUMETRA_RESOLVE
-  if (!missing.empty()) {
-    dlclose(handle);
+  const char* missing = nullptr;
+  auto find = [&](const char* symbol, auto& function) {
+    if (missing == nullptr && !opened->Find(symbol, function)) missing = symbol;
+  };
+  find("EVP_CIPHER_CTX_new", lib.EVP_CIPHER_CTX_new);
+  find("EVP_CIPHER_CTX_free", lib.EVP_CIPHER_CTX_free);
+  find("EVP_CIPHER_CTX_ctrl", lib.EVP_CIPHER_CTX_ctrl);
+  find("EVP_aes_128_gcm", lib.EVP_aes_128_gcm);
+  find("EVP_DecryptInit_ex", lib.EVP_DecryptInit_ex);
+  find("EVP_DecryptUpdate", lib.EVP_DecryptUpdate);
+  find("EVP_DecryptFinal_ex", lib.EVP_DecryptFinal_ex);
+  find("EVP_sha256", lib.EVP_sha256);
+  find("EVP_Digest", lib.EVP_Digest);
+  find("EVP_PKEY_new_raw_public_key", lib.EVP_PKEY_new_raw_public_key);
+  find("EVP_PKEY_free", lib.EVP_PKEY_free);
+  find("EVP_MD_CTX_new", lib.EVP_MD_CTX_new);
+  find("EVP_MD_CTX_free", lib.EVP_MD_CTX_free);
+  find("EVP_DigestVerifyInit", lib.EVP_DigestVerifyInit);
+  find("EVP_DigestVerify", lib.EVP_DigestVerify);
+  if (missing != nullptr) {
     return Error("cannot load " + name + ": symbol " + missing + " not found");
   }
+  static const util::SharedLibrary library = std::move(opened).value();
   return static_cast<const LibCrypto*>(&lib);
 }
 

@@ -1,0 +1,37 @@
+#include <dlfcn.h>
+
+#include <utility>
+
+#include "util/shared_library.h"
+
+namespace lumetra::util {
+
+Result<SharedLibrary> SharedLibrary::Open(const std::string& file_name) {
+  void* handle = dlopen(file_name.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    return Error(reason != nullptr ? reason : "unknown error");
+  }
+  return SharedLibrary(handle);
+}
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) dlclose(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+SharedLibrary::~SharedLibrary() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+void* SharedLibrary::FindSymbol(const char* name) const {
+  return dlsym(handle_, name);
+}
+
+}  // namespace lumetra::util
