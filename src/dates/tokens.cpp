@@ -9,8 +9,6 @@ namespace lumetra::dates::natural_date {
 using util::ToLower;
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -49,7 +47,7 @@ std::size_t IsoTimeSeparator(std::string_view word) {
   if (dashes == 2 && i >= 8 && i + 1 < word.size() && word[i] == 't' && IsDigit(word[i + 1])) {
     return i;
   }
-  return npos;
+  return std::string_view::npos;
 }
 
 bool EndsWithMeridiem(std::string_view word) {
@@ -77,29 +75,30 @@ bool IsOffsetShape(std::string_view s) {
 // "10-11am"), or npos. After a time with seconds, a dash and an offset shape is a zone
 // ("15:04:05-0500"); a dash between plain numbers is a date ("13-12-2026").
 std::size_t TimeRangeDash(std::string_view word) {
-  if (word.empty() || !IsDigit(word[0])) return npos;
+  if (word.empty() || !IsDigit(word[0])) return std::string_view::npos;
   const std::size_t dash = word.find('-');
-  if (dash == npos || dash + 1 >= word.size() || !IsDigit(word[dash + 1])) return npos;
+  if (dash == std::string_view::npos || dash + 1 >= word.size() || !IsDigit(word[dash + 1]))
+    return std::string_view::npos;
   const std::string_view before = word.substr(0, dash), after = word.substr(dash + 1);
   const std::size_t colons =
       static_cast<std::size_t>(std::count(before.begin(), before.end(), ':'));
-  if (colons >= 2) return IsOffsetShape(after) ? npos : dash;
+  if (colons >= 2) return IsOffsetShape(after) ? std::string_view::npos : dash;
   if (colons == 1) return dash;
-  return EndsWithMeridiem(before) || EndsWithMeridiem(after) ? dash : npos;
+  return EndsWithMeridiem(before) || EndsWithMeridiem(after) ? dash : std::string_view::npos;
 }
 
 // Where the letters of "3pm", "2.5h" or "11a.m." start, or npos.
 std::size_t NumberThenLetters(std::string_view word) {
   std::size_t i = 0;
   while (i < word.size() && IsDigit(word[i])) ++i;
-  if (i == 0) return npos;
+  if (i == 0) return std::string_view::npos;
   if (i + 1 < word.size() && (word[i] == '.' || word[i] == ',') && IsDigit(word[i + 1])) {
     ++i;
     while (i < word.size() && IsDigit(word[i])) ++i;
   }
-  if (i == word.size() || !IsLetter(word[i])) return npos;
+  if (i == word.size() || !IsLetter(word[i])) return std::string_view::npos;
   for (std::size_t k = i; k < word.size(); ++k) {
-    if (!IsLetter(word[k]) && word[k] != '.') return npos;
+    if (!IsLetter(word[k]) && word[k] != '.') return std::string_view::npos;
   }
   return i;
 }
@@ -116,7 +115,7 @@ class Splitter {
       Emit(word.substr(0, 1), begin);
       return Split(word.substr(1), begin + 1);
     }
-    if (std::size_t t = IsoTimeSeparator(word); t != npos) {
+    if (std::size_t t = IsoTimeSeparator(word); t != std::string_view::npos) {
       Emit(word.substr(0, t), begin);
       return Emit(word.substr(t + 1), begin + t + 1);
     }
@@ -131,12 +130,12 @@ class Splitter {
       Emit(word.substr(0, letters), begin);
       return Split(word.substr(letters), begin + letters);
     }
-    if (std::size_t dash = TimeRangeDash(word); dash != npos) {
+    if (std::size_t dash = TimeRangeDash(word); dash != std::string_view::npos) {
       Split(word.substr(0, dash), begin);
       Emit(word.substr(dash, 1), begin + dash);
       return Split(word.substr(dash + 1), begin + dash + 1);
     }
-    if (std::size_t cut = NumberThenLetters(word); cut != npos) {
+    if (std::size_t cut = NumberThenLetters(word); cut != std::string_view::npos) {
       Emit(word.substr(0, cut), begin);
       return Emit(word.substr(cut), begin + cut);
     }
