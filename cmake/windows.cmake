@@ -44,3 +44,4 @@ set(LUMETRA_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's s
 # Programs built here run under Wine, with a Wine prefix of this build's own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run
     ${CMAKE_BINARY_DIR}/wine-prefix)
+include(cmake/windows_targets.cmake)  # the certificate tool of the tests and the zip package

@@ -66,7 +66,10 @@ SelfSignedCertificate::SelfSignedCertificate(const std::string& ip_address) {
   AddExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
   AddExtension(cert.get(), NID_ext_key_usage, "serverAuth");
   AddExtension(cert.get(), NID_subject_key_identifier, "hash");
-  AddExtension(cert.get(), NID_subject_alt_name, "IP:" + ip_address);
+  // The address also as a DNS name: Wine's certificate check (8.0) compares the host of an
+  // https URL with the DNS names of the certificate only, where Windows compares an address with
+  // its IP entries.
+  AddExtension(cert.get(), NID_subject_alt_name, "IP:" + ip_address + ",DNS:" + ip_address);
   Check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
 
   std::string pattern = "/tmp/lumetractl-cert-XXXXXX";

@@ -4,9 +4,9 @@
 
 namespace lumetra::sim {
 
-// A self-signed certificate for one IP address (subjectAltName IP:<address>) and its private key,
-// made at construction and written as PEM files into a private temporary directory, which is
-// removed again on destruction.
+// A self-signed certificate for one IP address (subjectAltName IP:<address> and, for Wine,
+// DNS:<address>) and its private key, made at construction and written as PEM files into a private
+// temporary directory, which is removed again on destruction.
 class SelfSignedCertificate {
  public:
   explicit SelfSignedCertificate(const std::string& ip_address);
