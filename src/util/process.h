@@ -36,7 +36,9 @@ struct ChildExit {
 // entries are skipped, so a program in the current directory is never picked up by accident.
 // On Windows the directories are separated by ';' and a name without one of the extensions
 // `extensions` lists (the PATHEXT setting, ';'-separated; ".COM;.EXE;.BAT;.CMD" when empty) is
-// tried with each of them in turn: "curl" finds "curl.exe". POSIX systems ignore `extensions`.
+// tried with each of them in turn: "curl" finds "curl.exe". Only .exe and .com files are found:
+// batch files (.bat, .cmd), which Windows would run through cmd.exe, are passed over. POSIX
+// systems ignore `extensions`.
 std::optional<std::string> FindOnPath(const std::string& program, const std::string& search_path,
                                       const std::string& extensions = "");
 

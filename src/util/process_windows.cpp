@@ -15,6 +15,14 @@ using win32::Widen;
 
 constexpr const char* kDefaultExtensions = ".COM;.EXE;.BAT;.CMD";
 
+// Whether CreateProcessW starts a file of this extension as a program of its own. It also starts
+// batch files (.bat, .cmd), but through cmd.exe, which splits the command line by other rules
+// than the C runtime: a quoted argument could close its quotes and run commands. Batch files and
+// the other extensions of PATHEXT are passed over.
+bool IsProgramExtension(const std::string& extension) {
+  return EqualsIgnoreCase(extension, ".EXE") || EqualsIgnoreCase(extension, ".COM");
+}
+
 bool IsFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -93,7 +101,7 @@ std::optional<std::string> FindOnPath(const std::string& program, const std::str
   std::vector<std::string> suffixes;
   for (const std::string& extension :
        Split(extensions.empty() ? kDefaultExtensions : extensions, ";")) {
-    if (!extension.empty()) suffixes.push_back(extension);
+    if (IsProgramExtension(extension)) suffixes.push_back(extension);
   }
   // A name that already ends with one of the extensions is tried as it is first.
   const std::size_t dot = program.rfind('.');

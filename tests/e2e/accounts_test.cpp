@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "support/encrypted_config.h"
 #include "support/fake_platform.h"
@@ -33,7 +34,8 @@ std::string Banner(const std::string& auth_id) {
 
 std::string MissingDirectoryWarning(const ConfigHome& home) {
   return "Warning: Failed to update config structure: Failed to create version file: open " +
-         home.config_dir() + ".config_version: no such file or directory\n";
+         testsupport::AsProgramWritesIt(home.config_dir()) +
+         ".config_version: no such file or directory\n";
 }
 
 // One aligned table line: every cell but the last padded with spaces to its width.
@@ -92,11 +94,6 @@ TEST_F(AccountsTest, FirstImportCreatesPrivateDirectoryAndFileAndAsksForRealms) 
   EXPECT_EQ(result.out, MissingDirectoryWarning(home_) + Banner("account-0"));
   EXPECT_EQ(result.err, "");
 
-  struct stat info {};
-  ASSERT_EQ(stat(home_.config_dir().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  ASSERT_EQ(stat(home_.account_file().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(AccountFile(), R"([
  {
   "jwt": "jwt-of-test-login",
@@ -136,6 +133,19 @@ TEST_F(AccountsTest, FirstImportCreatesPrivateDirectoryAndFileAndAsksForRealms) 
 
 // The wiring of realm discovery into `config set`: the answers it reads are a table of the unit
 // tests (SetNewConfigFile.RealmDiscoveryOutcomes).
+TEST_F(AccountsTest, FirstImportLeavesTheDirectoryAndFileOwnerOnly) {
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP() << "POSIX modes: Wine shows no access list of the Windows program's files";
+  }
+  ServeRealms(R"([{"name":"realm-a"}])");
+  ASSERT_EQ(Import(ConfigFile()).status, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(home_.config_dir().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(home_.account_file().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(AccountsTest, RealmDiscoveryOutcomes) {
   struct Case {
     const char* name;
@@ -320,14 +330,11 @@ TEST_F(AccountsTest, NamesFromTheCommandLineShowAsEscapes) {
   const Case cases[] = {
       {{"config", "use", "-r", "x\x1b[31m"}, "Realm 'x\\x1b[31m" + not_available},
       {{"config", "use", "--realm", "x\xc2\x9b"}, "Realm 'x\\u009b" + not_available},
-      {{"config", "use", "-r", "x\xff"}, "Realm 'x\\xff" + not_available},
       {{"config", "use", "-a", "x\x1b[31m"}, "No configuration found with auth ID 'x\\x1b[31m'\n"},
       {{"config", "use", "-a", "x\xc2\x9b"}, "No configuration found with auth ID 'x\\u009b'\n"},
-      {{"config", "get", "-a", "x\xff"}, "No configuration found with auth ID 'x\\xff'\n"},
       {{"config", "delete", "-a", "x\x1b[31m"},
        "Auth ID 'x\\x1b[31m' not found in configuration\n"},
       {{"config", "delete", "-a", "x\xc2\x9b"}, "Auth ID 'x\\u009b' not found in configuration\n"},
-      {{"config", "delete", "-a", "x\xff"}, "Auth ID 'x\\xff' not found in configuration\n"},
       {{"config", "use", "-r", "r\x1b[31m"},
        "Active configuration switched to realm 'r\\x1b[31m'\n"},
       {{"config", "use", "-a", "id\x1b[31m"},
@@ -340,6 +347,28 @@ TEST_F(AccountsTest, NamesFromTheCommandLineShowAsEscapes) {
     RunResult result = Run(c.args);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// Bytes that are not UTF-8 reach the program on Linux alone: a Windows command line is UTF-16.
+TEST_F(AccountsTest, NamesWithBytesThatAreNotUtf8ShowAsEscapes) {
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP() << "a Windows command line cannot carry bytes that are not UTF-8";
+  }
+  home_.WriteAccounts(R"([{"jwt":"a","email":"u@example.com","endpoint":"https://h","active":true,)"
+                      R"("authId":"id","availableRealms":["ok"],"currentRealm":"ok"}])");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"config", "use", "-r", "x\xff"},
+       "Realm 'x\\xff' is not available for the current account. Available realms: [ok]\n"},
+      {{"config", "get", "-a", "x\xff"}, "No configuration found with auth ID 'x\\xff'\n"},
+      {{"config", "delete", "-a", "x\xff"}, "Auth ID 'x\\xff' not found in configuration\n"},
+  };
+  for (const auto& [args, out] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    RunResult result = Run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, out);
     EXPECT_EQ(result.err, "");
   }
 }
@@ -409,6 +438,9 @@ TEST_F(AccountsTest, AuthIdsDuplicatesAndMissingFile) {
 }
 
 TEST_F(AccountsTest, MissingLibcryptoIsOneClearLine) {
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP() << "Linux only: the Windows program has its crypto linked in, no libcrypto";
+  }
   home_.Prepare();
   RunResult result =
       Run({"config", "set", "-f", ConfigFile(), "-s", keys_.secret_key, "-k", keys_.auth_key},
@@ -703,6 +735,9 @@ TEST_F(AccountsTest, NoSecretLeavesTheAccountFile) {
 }
 
 TEST_F(AccountsTest, DiscoveryOverHttpsVerifiesTheCertificate) {
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP() << "Linux only: SSL_CERT_FILE; the Windows program trusts the certificate store";
+  }
   home_.Prepare();
   std::unique_ptr<FakePlatform> https = FakePlatform::Https();
   https->On("GET", kRealmsPath, FakeResponse{200, R"([{"name":"secure-realm"}])"});

@@ -125,6 +125,10 @@ class InteractiveShell {
 class InteractiveCompletion : public ::testing::TestWithParam<Shell> {};
 
 TEST_P(InteractiveCompletion, RealmHoldingShellSyntaxCompletesToOneQuotedWord) {
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP()
+        << "Linux only: the shells complete through the built Linux binary and its scripts";
+  }
   const Shell& shell_kind = GetParam();
   const std::string tmux = FindProgram("tmux");
   const std::string program = FindProgram(shell_kind.name);

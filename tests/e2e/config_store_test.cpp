@@ -44,6 +44,9 @@ TEST(ConfigStoreRunTest, EmptyDirectoryGetsTheVersionFileOnly) {
   EXPECT_EQ(testsupport::DirectoryEntries(home.config_dir()),
             std::vector<std::string>{".config_version"});
   EXPECT_EQ(ReadFile(home.config_dir() + ".config_version"), kVersion2);
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP() << "POSIX modes: Wine shows no access list of the Windows program's files";
+  }
   struct stat info {};
   ASSERT_EQ(stat((home.config_dir() + ".config_version").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -52,7 +55,8 @@ TEST(ConfigStoreRunTest, EmptyDirectoryGetsTheVersionFileOnly) {
 TEST(ConfigStoreRunTest, MissingDirectoryWarnsOnEveryRunAndIsNotCreated) {
   ConfigHome home;
   const std::string expected = std::string(kWarning) + "Failed to create version file: open " +
-                               home.config_dir() + ".config_version: no such file or directory\n";
+                               testsupport::AsProgramWritesIt(home.config_dir()) +
+                               ".config_version: no such file or directory\n";
   for (int run = 0; run < 2; ++run) {
     RunResult result = home.Run({"version"});
     EXPECT_EQ(result.status, 0);
@@ -126,6 +130,11 @@ TEST(ConfigStoreRunTest, DamagedFileMessagesShowNoneOfItsContent) {
 // unreadable: every run goes on at once instead of waiting for a writer that never comes, and the
 // FIFO stays as it is.
 TEST(ConfigStoreRunTest, FifoInPlaceOfAFileIsUnreadableAndNeverWaitedFor) {
+  if (testsupport::ProgramIsWindows()) {
+    GTEST_SKIP()
+        << "Windows has no FIFOs, and the store's file names cannot be device names; "
+           "WindowsFiles.DeviceNamesAndDirectoriesAreNeverTheAccountFile tests the Windows form";
+  }
   struct Case {
     const char* file;
     std::vector<std::string> args;

@@ -215,6 +215,9 @@ TEST_F(MetricsTest, RelativeWindows) {
 }
 
 TEST_F(MetricsTest, CalendarDaysAcrossTheEndOfSummerTime) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: POSIX TZ rules; the C runtime of Windows knows the rules of the "
+                    "United States alone";
   const std::string zone = ZoneWhoseSummerTime(/*ended=*/true);
   // Six calendar days back cross the change: 6 days and 1 hour.
   RunResult six = Run({"--relative-date", "6d"}, zone);
@@ -245,6 +248,9 @@ TEST_F(MetricsTest, CalendarDaysAcrossTheEndOfSummerTime) {
 }
 
 TEST_F(MetricsTest, CalendarDaysAcrossTheStartOfSummerTime) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: POSIX TZ rules; the C runtime of Windows knows the rules of the "
+                    "United States alone";
   const std::string zone = ZoneWhoseSummerTime(/*ended=*/false);
   RunResult week = Run({"--relative-date", "7d"}, zone);
   EXPECT_EQ(week.status, 0) << week.out;

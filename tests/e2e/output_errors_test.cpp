@@ -98,6 +98,8 @@ class OutputErrorsTest : public testsupport::FakePlatformTest {
 };
 
 TEST_F(OutputErrorsTest, FailedWritesEndTheRunWithTheirCause) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: it sets up the standard output of the built Linux binary itself";
   platform_.On("GET", kDeployments, FakeResponse{200, std::string("[") + kDeployment + "]"});
   struct Case {
     std::vector<std::string> args;
@@ -133,6 +135,8 @@ TEST_F(OutputErrorsTest, FailedWritesEndTheRunWithTheirCause) {
 
 // Nothing written, nothing to report: a closed standard output alone is no failure.
 TEST_F(OutputErrorsTest, AClosedOutputThatIsNeverWrittenIsNoFailure) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: it sets up the standard output of the built Linux binary itself";
   const Ended ended =
       RunWithStdout({"set", "deployment", "--id", "X", "--rollback=false"}, Stdout::kClosed);
   EXPECT_EQ(ended.status, 0);

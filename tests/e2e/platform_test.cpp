@@ -71,13 +71,11 @@ TEST_F(PlatformTest, RequestCarriesExactlyTheCredentialHeadersAndEmail) {
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.path, kRealmPath);
   EXPECT_EQ(request.query, "lumetra-ctl-email=user%40example.com");
-  std::map<std::string, std::string> headers;
-  for (const auto& [name, value] : request.headers) headers[name] = value;
-  headers.erase("Host");
-  EXPECT_EQ(headers, (std::map<std::string, std::string>{{"Authorization", "jwt-token"},
-                                                         {"Content-Type", "application/json"},
-                                                         {"User-Agent", "lumetra-ctl"},
-                                                         {"apikey", "api-key"}}));
+  EXPECT_EQ(request.RequestHeaders(),
+            (std::map<std::string, std::string>{{"Authorization", "jwt-token"},
+                                                {"Content-Type", "application/json"},
+                                                {"User-Agent", "lumetra-ctl"},
+                                                {"apikey", "api-key"}}));
   EXPECT_EQ(request.body, "");
 }
 
@@ -90,10 +88,8 @@ TEST_F(PlatformTest, VersionCheckSendsOnlyItsKey) {
   EXPECT_EQ(check.method, "GET");
   EXPECT_EQ(check.path, FakePlatform::kVersionCheckPath);
   EXPECT_EQ(check.query, "");
-  for (const auto& [name, value] : check.headers) {
-    EXPECT_TRUE(name == "Host" || name == "apikey") << name << ": " << value;
-  }
-  EXPECT_EQ(check.Header("apikey"), "vck0123456789abcdefghijABCDEFGHIJ");
+  EXPECT_EQ(check.RequestHeaders(),
+            (std::map<std::string, std::string>{{"apikey", "vck0123456789abcdefghijABCDEFGHIJ"}}));
 }
 
 TEST_F(PlatformTest, VersionCheckKeyDefaultsToABuiltInKey) {
@@ -255,6 +251,8 @@ TEST_F(PlatformTest, NoAccountStopsWithStatusOneAndSendsNothing) {
 }
 
 TEST_F(PlatformTest, MissingLibcurlGivesOneLine) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: the Windows program sends through WinHTTP, not libcurl";
   RunResult result = Run({{"LUMETRACTL_TEST_CURL_LIBRARY", "libcurl-missing.so.4"}});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.rfind("cannot load libcurl-missing.so.4, which lumetractl needs to reach "
@@ -267,6 +265,8 @@ TEST_F(PlatformTest, MissingLibcurlGivesOneLine) {
 }
 
 TEST_F(PlatformTest, LibcurlIsLoadedOnlyByCommandsThatMakeRequests) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: the Windows program sends through WinHTTP, not libcurl";
   RunResult linked = testsupport::RunProgram("/usr/bin/ldd", {LUMETRACTL_BIN});
   ASSERT_EQ(linked.status, 0) << linked.err;
   EXPECT_EQ(linked.out.find("libcurl"), std::string::npos) << linked.out;
@@ -296,6 +296,9 @@ class HttpsPlatformTest : public ::testing::Test {
 };
 
 TEST_F(HttpsPlatformTest, AcceptedWithTheCertificateInSslCertFile) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: SSL_CERT_FILE and SSL_CERT_DIR; the Windows program trusts the "
+                    "certificate store";
   RunResult result = Run({{"SSL_CERT_FILE", platform_->cert_file()}});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kTable);
@@ -303,6 +306,9 @@ TEST_F(HttpsPlatformTest, AcceptedWithTheCertificateInSslCertFile) {
 }
 
 TEST_F(HttpsPlatformTest, AcceptedWithTheCertificateInSslCertDir) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: SSL_CERT_FILE and SSL_CERT_DIR; the Windows program trusts the "
+                    "certificate store";
   // A trust directory holds certificates under the hash of their subject name.
   FILE* pem = std::fopen(platform_->cert_file().c_str(), "r");
   ASSERT_NE(pem, nullptr);
@@ -375,6 +381,10 @@ class RawTlsListener {
 };
 
 TEST(TwoHostsTest, DeprecatedVersionSendsNoByteOfTheRequestToTheEndpoint) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: WinHTTP opens no connection before the version check answers, so "
+                    "there is no "
+                    "early handshake to watch";
   RawTlsListener endpoint;
   FakePlatform api;
   // The check answers late enough for the endpoint's handshake to be over by then.

@@ -106,6 +106,8 @@ TEST_F(RedirectsTest, RealmDiscoveryRedirectedElsewhereIsNotFollowed) {
 }
 
 TEST(HttpsRedirectsTest, RedirectFromHttpsToHttpIsRefused) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: SSL_CERT_FILE; the Windows program trusts the certificate store";
   std::unique_ptr<FakePlatform> platform = FakePlatform::Https();
   FakePlatform plain;
   ConfigHome home;

@@ -110,6 +110,9 @@ TEST_F(ReleaseSigningTest, KeygenRefusesToWriteInsideTheWorkTree) {
 }
 
 TEST_F(ReleaseSigningTest, SignedScriptRunsAndAnyOtherIsRefused) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: the update runs the signed script with bash and curl on a Linux "
+                    "search path";
   KeyPair release, stranger;
   MakeKey(release);
   MakeKey(stranger);

@@ -299,6 +299,8 @@ TEST_F(SimulatorProgram, StateSurvivesARestartOnTheSamePort) {
 }
 
 TEST_F(SimulatorProgram, TlsWithThePrintedCertificate) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: SSL_CERT_FILE; the Windows program trusts the certificate store";
   auto sim = Start({"--port", "0", "--tls"});
   ASSERT_EQ(url_.rfind("https://127.0.0.1:", 0), 0u) << url_;
   ASSERT_FALSE(cert_.empty());

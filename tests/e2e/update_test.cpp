@@ -47,6 +47,10 @@ void ExpectLogLine(const std::string& err, const std::string& message) {
   EXPECT_EQ(err.substr(stamp.length()), message + "\n");
 }
 
+// Why a test is Linux-only: it stands in for curl and bash with scripts.
+constexpr const char* kShellScriptFakes =
+    "Linux only: the fakes of curl and bash are shell scripts, which Windows does not start";
+
 class UpdateTest : public ::testing::Test {
  protected:
   UpdateTest() { home_.Prepare(); }
@@ -120,6 +124,7 @@ class UpdateTest : public ::testing::Test {
 };
 
 TEST_F(UpdateTest, VerifiedScriptRunsWithItsOutputPassedThrough) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   ServeSigned(kScript);
 
   RunResult result = RunUpdate({}, "typed by the user\n");
@@ -141,6 +146,7 @@ struct RejectedSignature {
 };
 
 TEST_F(UpdateTest, ScriptWhoseSignatureFailsIsNotRun) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   Ed25519Signer stranger;
   const RejectedSignature cases[] = {
       {"signature of other content", Base64Encode(signer_.Sign(kScript + "rm -rf ~\n")),
@@ -181,6 +187,7 @@ TEST_F(UpdateTest, BuiltInKeyRejectsAScriptSignedByAnyOtherKey) {
 }
 
 TEST_F(UpdateTest, BuildWithoutAKeyRefusesBeforeAnyDownload) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   if (*lumetra::update::kBuiltInReleaseKey != '\0') GTEST_SKIP() << "this build has a key";
   ServeSigned(kScript);
   // A curl of our own on the search path shows whether it was ever started.
@@ -201,6 +208,7 @@ TEST_F(UpdateTest, BuildWithoutAKeyRefusesBeforeAnyDownload) {
 }
 
 TEST_F(UpdateTest, FailingScriptReportsItsExitStatus) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   const std::string script = "echo \"half way\"\ntouch script-ran.marker\nexit 2\n";
   ServeSigned(script);
   RunResult result = RunUpdate();
@@ -230,6 +238,7 @@ TEST_F(UpdateTest, CurlInTheCurrentDirectoryIsNotUsed) {
 }
 
 TEST_F(UpdateTest, FailedDownloadStopsBeforeBash) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   // Nothing listens on port 1 of the loopback address: curl gives up with its status 7.
   RunResult result = RunUpdate({{"LUMETRACTL_UPDATE_URL", "http://127.0.0.1:1/install.sh"}});
   EXPECT_EQ(result.status, 1);
@@ -239,6 +248,7 @@ TEST_F(UpdateTest, FailedDownloadStopsBeforeBash) {
 }
 
 TEST_F(UpdateTest, MissingBashIsReported) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   ServeSigned(kScript);
   RunResult result = RunUpdate({{"PATH", PathWith({"curl"})}});
   EXPECT_EQ(result.status, 1);
@@ -252,6 +262,7 @@ TEST_F(UpdateTest, MissingBashIsReported) {
 // here another program puts its own install.sh in the current directory just before bash
 // starts. bash gets a file of the program's own, in a directory only its owner can enter.
 TEST_F(UpdateTest, ScriptPlacedInTheCurrentDirectoryBeforeBashStartsIsNotRun) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   ServeSigned(kScript);
   AddProgram("bash",
              "printf 'touch attacker.marker\\n' > install.sh\n"
@@ -277,6 +288,7 @@ TEST_F(UpdateTest, ScriptPlacedInTheCurrentDirectoryBeforeBashStartsIsNotRun) {
 // The bytes that were verified are the bytes that run: a download changed on disk after it was
 // read (here by curl itself, once it has fetched the signature) changes nothing.
 TEST_F(UpdateTest, DownloadChangedAfterItWasReadIsNotRun) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   ServeSigned(kScript);
   const std::string script_path = bin_.File("script-path");
   AddProgram("curl",
@@ -307,6 +319,7 @@ TEST_F(UpdateTest, DownloadChangedAfterItWasReadIsNotRun) {
 // The user's own install.sh, or a link of that name to another of the user's files, is never
 // written, whether the update runs or is refused.
 TEST_F(UpdateTest, FilesInTheCurrentDirectoryAreLeftAlone) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   const std::string own = "echo my own install script\n";
   const std::string profile = "export EDITOR=vi\n";
   TempDir elsewhere;
@@ -353,6 +366,7 @@ struct RefusedDownload {
 // the run before bash. Every script here is signed with the release key: only the limits refuse
 // it.
 TEST_F(UpdateTest, DownloadsBeyondTheLimitsAreRefused) {
+  if (testsupport::ProgramIsWindows()) GTEST_SKIP() << kShellScriptFakes;
   constexpr std::size_t kScriptLimit = 4 * 1024 * 1024;
   constexpr std::size_t kSignatureLimit = 1024;
   // A script that runs, padded with a comment to `size` bytes.

@@ -59,6 +59,8 @@ std::string Page(int index) {
 }
 
 TEST(UsersTerminal, NextPageClearsTheScreenAndRedraws) {
+  if (testsupport::ProgramIsWindows())
+    GTEST_SKIP() << "Linux only: the built Linux binary in a terminal of tmux";
   TerminalSession session("lumetractl-test-" + std::to_string(getpid()));
   if (!session.Available()) GTEST_SKIP() << "tmux is not installed";
   ConfigHome home;

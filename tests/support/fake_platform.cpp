@@ -67,6 +67,16 @@ bool RecordedRequest::HasHeader(const std::string& name) const {
   return false;
 }
 
+std::map<std::string, std::string> RecordedRequest::RequestHeaders() const {
+  std::map<std::string, std::string> kept;
+  for (const auto& [name, value] : headers) {
+    if (!EqualsIgnoreCase(name, "Host") && !EqualsIgnoreCase(name, "Connection")) {
+      kept.emplace(name, value);
+    }
+  }
+  return kept;
+}
+
 struct FakePlatform::Impl {
   bool https = false;
   std::unique_ptr<lumetra::sim::SelfSignedCertificate> certificate;

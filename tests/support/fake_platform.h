@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,10 @@ struct RecordedRequest {
   // The first value of a header (name compared ignoring case), or "" when absent.
   std::string Header(const std::string& name) const;
   bool HasHeader(const std::string& name) const;
+  // The headers of this request, by name, without Host and Connection: the HTTP library writes
+  // those, not the program's request (WinHTTP always adds "Connection: Keep-Alive", a header
+  // for this one hop).
+  std::map<std::string, std::string> RequestHeaders() const;
 };
 
 struct FakeResponse {

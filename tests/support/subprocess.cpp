@@ -154,13 +154,50 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
-RunResult RunLumetractl(const std::vector<std::string>& args, const RunOptions& options) {
-  // Another build of the program may stand in for this one: LUMETRACTL_E2E_PROGRAM names a
-  // program (such as scripts/wine-lumetractl, the Windows build under Wine) run in its place
-  // with the same arguments and environment.
+namespace {
+
+// Another build of the program may stand in for this one: LUMETRACTL_E2E_PROGRAM names a
+// program (such as scripts/wine-lumetractl, the Windows build under Wine) run in its place with
+// the same arguments and environment. Empty: the built binary.
+std::string StandIn() {
   const char* program = std::getenv("LUMETRACTL_E2E_PROGRAM");
-  return RunProgram(program != nullptr && *program != '\0' ? program : LUMETRACTL_BIN, args,
-                    options);
+  return program != nullptr ? program : "";
+}
+
+ProgramSystem ReadProgramSystem() {
+  const char* value = std::getenv("LUMETRACTL_E2E_PROGRAM_SYSTEM");
+  const std::string system = value != nullptr ? value : "";
+  if (system.empty() || system == "linux") return ProgramSystem::kLinux;
+  if (system != "windows") {
+    throw std::runtime_error("LUMETRACTL_E2E_PROGRAM_SYSTEM is \"" + system +
+                             "\": it must be linux or windows");
+  }
+  if (StandIn().empty()) {
+    throw std::runtime_error(
+        "LUMETRACTL_E2E_PROGRAM_SYSTEM=windows names the system of LUMETRACTL_E2E_PROGRAM, which "
+        "is not set: the built binary is a Linux program");
+  }
+  return ProgramSystem::kWindows;
+}
+
+}  // namespace
+
+ProgramSystem ProgramUnderTestSystem() {
+  static const ProgramSystem system = ReadProgramSystem();
+  return system;
+}
+
+std::string AsProgramWritesIt(const std::string& path) {
+  if (!ProgramIsWindows()) return path;
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '/', '\\');
+  return written;
+}
+
+RunResult RunLumetractl(const std::vector<std::string>& args, const RunOptions& options) {
+  ProgramUnderTestSystem();  // a wrong setting fails the run before the program is started
+  const std::string program = StandIn();
+  return RunProgram(program.empty() ? LUMETRACTL_BIN : program, args, options);
 }
 
 }  // namespace testsupport

@@ -35,4 +35,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // LUMETRACTL_E2E_PROGRAM (a wrapper that runs another build of it, with the same arguments).
 RunResult RunLumetractl(const std::vector<std::string>& args, const RunOptions& options = {});
 
+// The operating system the program under test is built for. LUMETRACTL_E2E_PROGRAM_SYSTEM names
+// it for the program of LUMETRACTL_E2E_PROGRAM: "linux" (the default) or "windows" (the Windows
+// build under Wine, as scripts/test-windows-e2e runs it). Read once; any other value, or
+// "windows" without a program, makes every run of the program throw.
+enum class ProgramSystem { kLinux, kWindows };
+ProgramSystem ProgramUnderTestSystem();
+inline bool ProgramIsWindows() {
+  return ProgramUnderTestSystem() == ProgramSystem::kWindows;
+}
+
+// `path`, a file of this test's, as the program under test writes it in a message: the Windows
+// program, under Wine, writes the same path with backslashes.
+std::string AsProgramWritesIt(const std::string& path);
+
 }  // namespace testsupport

@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
 #include <optional>
-#include <sstream>
 
 #include "accounts/import.h"
 #include "app/run_ended.h"
 #include "config/store.h"
+#include "import_set_fixture.h"
 #include "support/encrypted_config.h"
 #include "support/scripted_transport.h"
 #include "support/temp_dir.h"
@@ -16,49 +15,10 @@
 namespace lumetra::accounts {
 namespace {
 
-using config::Configuration;
-using config::ReadAccounts;
-using config::WriteAccounts;
-
-using testsupport::ConfigKeys;
 using testsupport::PlaintextFields;
 
-using testsupport::ScriptedTransport;
-
-struct ImportFixture {
-  testsupport::TempDir root;
-  std::ostringstream out, err;
-  std::istringstream in;
-  ScriptedTransport transport{HttpResponse{200, R"([{"name":"realm-a"},{"name":"realm-b"}])"}};
-  ConfigKeys keys = testsupport::NewConfigKeys();
-  Context ctx =
-      Context(out, err, in).WithConfigDir(root.path() + "/a/b/cfg/").WithTransport(transport);
-
-  // Writes an encrypted file for `fields` and returns its path.
-  std::string File(const PlaintextFields& fields, const std::string& name = "conf.json") {
-    const std::string path = root.File(name);
-    testsupport::WriteFile(
-        path, testsupport::EncryptedConfigFile(testsupport::PlaintextConfigJson(fields), keys));
-    return path;
-  }
-  // Runs the import; the status the run ended with, or -1 when it did not end.
-  int Import(const std::string& path, const std::string& auth_id = "") {
-    try {
-      SetNewConfigFile(ctx, path, keys.secret_key, keys.auth_key, auth_id);
-    } catch (const RunEnded& ended) {
-      return ended.status;
-    }
-    return -1;
-  }
-  std::vector<Configuration> Accounts() const { return ReadAccounts(ctx.config_dir); }
-  std::string AccountFile() const { return testsupport::ReadFile(ctx.config_dir + "config.json"); }
-};
-
-std::string Banner(const std::string& auth_id) {
-  const std::string rule(56, '=');
-  return rule + "\nConfiguration completed successfully with auth ID '" + auth_id + "'\n" + rule +
-         "\n\n";
-}
+using import_testing::Banner;
+using import_testing::ImportFixture;
 
 TEST(SetNewConfigFile, FirstImportCreatesPrivateDirectoryAndFile) {
   ImportFixture f;

@@ -5,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,83 +25,6 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 constexpr const char* kVersion2 = "{\n \"version\": \"2.0\"\n}";
-constexpr const char* kEnsured = "Ensured all configurations have a unique auth ID\n";
-
-struct MigrationCase {
-  const char* name;
-  std::optional<std::string> version;   // .config_version before the run; nullopt: absent
-  std::optional<std::string> accounts;  // config.json before the run; nullopt: absent
-  // config.json after the run (compared as JSON); nullopt: byte for byte as before
-  std::optional<std::string> expected_accounts;
-  std::optional<std::string> expected_version;  // nullopt: absent after the run
-  std::string error_prefix;                     // empty: no error
-  std::string out;
-};
-
-const MigrationCase kCases[] = {
-    {"empty directory gets the version file only", std::nullopt, std::nullopt, std::nullopt,
-     kVersion2, "", ""},
-    {"intermediate layout: accountId becomes authId, the next number follows it", kVersion2,
-     R"([{"jwt":"a","active":true,"accountId":"account-5","availableRealms":["r"],"currentRealm":"r"},
-         {"jwt":"b","availableRealms":null,"currentRealm":"s"}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":true,
-          "authId":"account-5","availableRealms":["r"],"currentRealm":"r"},
-         {"jwt":"b","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-6","availableRealms":null,"currentRealm":"s"}])",
-     kVersion2, "", ""},
-    {"missing authId next to account-2 gets account-3, silently", kVersion2,
-     R"([{"jwt":"a","authId":"account-2"},{"jwt":"b","email":"x@y"}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-2","availableRealms":null,"currentRealm":""},
-         {"jwt":"b","apikey":"","email":"x@y","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-3","availableRealms":null,"currentRealm":""}])",
-     kVersion2, "", ""},
-    {"null becomes an empty list and unknown members are dropped", kVersion2, "null", "[]",
-     kVersion2, "", ""},
-    {"version 1.0 with the old layout is converted", R"({"version":"1.0"})",
-     R"([{"jwt":"a","apikey":"k","email":"e","timestamp":5,"endpoint":"u","realmName":"r0","current":false},
-         {"jwt":"b","apikey":"l","email":"f","timestamp":6,"endpoint":"v","realmName":"r1","current":true}])",
-     R"([{"jwt":"a","apikey":"k","email":"e","timestamp":5,"endpoint":"u","active":false,
-          "authId":"account-0","availableRealms":["r0"],"currentRealm":"r0"},
-         {"jwt":"b","apikey":"l","email":"f","timestamp":6,"endpoint":"v","active":true,
-          "authId":"account-1","availableRealms":["r1"],"currentRealm":"r1"}])",
-     kVersion2, "", ""},
-    {"old layout without a version file keeps realms and the active mark", std::nullopt,
-     R"([{"jwt":"a","realmName":"r0","current":false},{"jwt":"b","RealmName":"r1","current":true}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-0","availableRealms":["r0"],"currentRealm":"r0"},
-         {"jwt":"b","apikey":"","email":"","timestamp":0,"endpoint":"","active":true,
-          "authId":"account-1","availableRealms":["r1"],"currentRealm":"r1"}])",
-     kVersion2, "", ""},
-    {"intermediate layout without a version file is not taken for the old one", std::nullopt,
-     R"([{"jwt":"a","accountId":"account-1","realmName":"r0","currentRealm":"r0"}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":false,
-          "authId":"account-1","availableRealms":null,"currentRealm":"r0"}])",
-     kVersion2, "", ""},
-    {"unreadable version file beside a later layout keeps realms", "{\"vers",
-     R"([{"jwt":"a","active":true,"authId":"account-4","availableRealms":["r"],"currentRealm":"r"}])",
-     R"([{"jwt":"a","apikey":"","email":"","timestamp":0,"endpoint":"","active":true,
-          "authId":"account-4","availableRealms":["r"],"currentRealm":"r"}])",
-     kVersion2, "", ""},
-    {"version 1.0 without an account file is rewritten", R"({"version":"1.0"})", std::nullopt,
-     std::nullopt, kVersion2, "", ""},
-    {"version 1.0 and an empty list", R"({"version":"1.0"})", "[]", "[]", kVersion2, "", ""},
-    {"zero-byte account file is left alone", kVersion2, "", std::nullopt, kVersion2,
-     "failed to migrate from accountId to authId: Error parsing config file: ", ""},
-    {"account file that is not JSON is left alone, version file written", std::nullopt, "jwt=abc",
-     std::nullopt, kVersion2,
-     "failed to migrate from accountId to authId: Error parsing config file: ", ""},
-    {"wrongly typed member is left alone", kVersion2, R"([{"jwt":1,"realmName":"r"}])",
-     std::nullopt, kVersion2,
-     "failed to migrate from accountId to authId: Error parsing config file: ", ""},
-    {"version 1.0 and a file that is not JSON", R"({"version":"1.0"})", "[{", std::nullopt,
-     R"({"version":"1.0"})", "Error parsing config file: ", ""},
-    {"version 1.0 and an old record of the wrong type", R"({"version":"1.0"})",
-     R"([{"realmName":5}])", std::nullopt, R"({"version":"1.0"})",
-     "Error parsing old config file: ", ""},
-};
-
-class MigrationTest : public ::testing::TestWithParam<MigrationCase> {};
 
 // A file already at the current layout is read once and left in place, not rewritten; only a
 // loose mode is tightened (it holds tokens).

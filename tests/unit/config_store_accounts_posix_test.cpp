@@ -16,12 +16,15 @@
 #include "app/run_ended.h"
 #include "config/migration.h"
 #include "config/store.h"
+#include "config_store_fixture.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
 
 namespace lumetra::config {
 namespace {
 
+using store_testing::Account;
+using store_testing::StoreTest;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -30,20 +33,6 @@ mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
-}
-
-Configuration Account(std::string auth_id, bool active = false) {
-  Configuration account;
-  account.jwt = "jwt-" + auth_id;
-  account.apikey = "key-" + auth_id;
-  account.email = auth_id + "@example.com";
-  account.timestamp = 1700000000;
-  account.endpoint = "https://api.example.com";
-  account.active = active;
-  account.auth_id = std::move(auth_id);
-  account.available_realms = std::vector<std::string>{"r1", "r2"};
-  account.current_realm = "r1";
-  return account;
 }
 
 // Runs `body` in a child process whose files may not grow beyond 64 bytes; true when it
@@ -61,16 +50,6 @@ bool InChildWithFileSizeLimit(const std::function<bool()>& body) {
   if (waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-class StoreTest : public ::testing::Test {
- protected:
-  std::string dir() const { return temp_.path() + "/"; }
-  std::string file() const { return temp_.File("config.json"); }
-  TempDir temp_;
-  std::ostringstream out_, err_;
-  std::istringstream in_;
-  Context ctx_ = Context(out_, err_, in_).WithConfigDir(dir());
-};
 
 // The file holds tokens: every write leaves it owner-only, a loose mode included, also when the
 // content stays the same.

@@ -10,41 +10,17 @@
 #include "app/run_ended.h"
 #include "config/migration.h"
 #include "config/store.h"
+#include "config_store_fixture.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
 
 namespace lumetra::config {
 namespace {
 
+using store_testing::Account;
+using store_testing::StoreTest;
 using testsupport::ReadFile;
-using testsupport::TempDir;
 using testsupport::WriteFile;
-
-Configuration Account(std::string auth_id, bool active = false) {
-  Configuration account;
-  account.jwt = "jwt-" + auth_id;
-  account.apikey = "key-" + auth_id;
-  account.email = auth_id + "@example.com";
-  account.timestamp = 1700000000;
-  account.endpoint = "https://api.example.com";
-  account.active = active;
-  account.auth_id = std::move(auth_id);
-  account.available_realms = std::vector<std::string>{"r1", "r2"};
-  account.current_realm = "r1";
-  return account;
-}
-
-// Runs `body` in a child process whose files may not grow beyond 64 bytes; true when it
-// returned true.
-class StoreTest : public ::testing::Test {
- protected:
-  std::string dir() const { return temp_.path() + "/"; }
-  std::string file() const { return temp_.File("config.json"); }
-  TempDir temp_;
-  std::ostringstream out_, err_;
-  std::istringstream in_;
-  Context ctx_ = Context(out_, err_, in_).WithConfigDir(dir());
-};
 
 TEST_F(StoreTest, WritesTheAccountFileForm) {
   Configuration bare;

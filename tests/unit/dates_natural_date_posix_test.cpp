@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dates/natural_date.h"
-#include "natural_date_fixture.h"
+#include "dates_natural_date_fixture.h"
 
 namespace lumetra::dates {
 namespace {
@@ -17,13 +17,9 @@ using natural_date_testing::Show;
 using natural_date_testing::Utc;
 using std::chrono::hours;
 using std::chrono::milliseconds;
-using std::chrono::seconds;
 
-// Wednesday 2024-03-13: 14:30:15.250 UTC, 10:30:15.250 in New York (summer time since Sunday),
-// 15:30:15.250 in Berlin (still winter time).
-const TimePoint kReference = Utc("2024-03-13T14:30:15.250");
-
-class NaturalDateTest : public natural_date_testing::ZoneTest {};
+using natural_date_cases::kReference;
+using natural_date_cases::NaturalDateTest;
 
 struct PointCase {
   const char* zone;

@@ -3,31 +3,15 @@
 #include <string>
 
 #include "dates/natural_date.h"
-#include "natural_date_fixture.h"
+#include "dates_natural_date_fixture.h"
 
 namespace lumetra::dates {
 namespace {
 
-using natural_date_testing::kBerlin;
-using natural_date_testing::kNewYork;
 using natural_date_testing::kUtc;
-using natural_date_testing::Show;
-using natural_date_testing::Utc;
-using std::chrono::hours;
-using std::chrono::milliseconds;
-using std::chrono::seconds;
 
-// Wednesday 2024-03-13: 14:30:15.250 UTC, 10:30:15.250 in New York (summer time since Sunday),
-// 15:30:15.250 in Berlin (still winter time).
-const TimePoint kReference = Utc("2024-03-13T14:30:15.250");
-
-class NaturalDateTest : public natural_date_testing::ZoneTest {};
-
-struct PointCase {
-  const char* zone;
-  const char* text;
-  const char* expected;  // UTC
-};
+using natural_date_cases::kReference;
+using natural_date_cases::NaturalDateTest;
 
 struct ErrorCase {
   const char* text;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dates/natural_date.h"
-#include "natural_date_fixture.h"
+#include "dates_phrases_fixture.h"
 
 namespace lumetra::dates {
 namespace {
@@ -19,16 +19,9 @@ using std::chrono::hours;
 using std::chrono::milliseconds;
 using std::chrono::minutes;
 
-// Tuesday 2026-12-15 14:30:15.250 UTC, which is Wednesday 2026-12-16 01:30:15.250 in Sydney.
-const TimePoint kReference = Utc("2026-12-15T14:30:15.250");
-
-class NaturalDatePhrasesTest : public natural_date_testing::ZoneTest {};
-
-struct PhraseCase {
-  const char* text;
-  const char* in_utc;     // the instant read with TZ=UTC, written in UTC
-  const char* in_sydney;  // the instant read with TZ=Sydney, written in UTC; nullptr: the same
-};
+using phrase_cases::kReference;
+using phrase_cases::NaturalDatePhrasesTest;
+using phrase_cases::PhraseCase;
 
 // Each phrase read as a point, and as the start of a range.
 TEST_F(NaturalDatePhrasesTest, ReadsPhrasesOfEveryKind) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dates/natural_date.h"
-#include "natural_date_fixture.h"
+#include "dates_phrases_fixture.h"
 
 namespace lumetra::dates {
 namespace {
@@ -14,20 +14,10 @@ using natural_date_testing::kSydney;
 using natural_date_testing::kUtc;
 using natural_date_testing::Show;
 using natural_date_testing::Utc;
-using std::chrono::hours;
-using std::chrono::milliseconds;
 using std::chrono::minutes;
 
-// Tuesday 2026-12-15 14:30:15.250 UTC, which is Wednesday 2026-12-16 01:30:15.250 in Sydney.
-const TimePoint kReference = Utc("2026-12-15T14:30:15.250");
-
-class NaturalDatePhrasesTest : public natural_date_testing::ZoneTest {};
-
-struct PhraseCase {
-  const char* text;
-  const char* in_utc;     // the instant read with TZ=UTC, written in UTC
-  const char* in_sydney;  // the instant read with TZ=Sydney, written in UTC; nullptr: the same
-};
+using phrase_cases::kReference;
+using phrase_cases::NaturalDatePhrasesTest;
 
 // The documented table of zone abbreviations, each after a date and a time.
 TEST_F(NaturalDatePhrasesTest, ZoneAbbreviationsHaveTheirDocumentedOffsets) {

@@ -47,11 +47,12 @@ TEST(WindowsCommandLine, WindowsSplitsItBackIntoTheSameWords) {
 class PathSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"tool.exe", "tool.bat", "script.cmd", "plain"}) {
+    for (const char* name : {"tool.exe", "tool.bat", "script.cmd", "plain", "runner.cmd"}) {
       testsupport::WriteFile(first_.File(name), "x");
     }
     testsupport::WriteFile(second_.File("tool.com"), "x");
     testsupport::WriteFile(second_.File("only.exe"), "x");
+    testsupport::WriteFile(second_.File("runner.exe"), "x");
     std::filesystem::create_directories(second_.File("dir.exe"));
   }
   std::string Path(const std::string& more = "") const {
@@ -70,13 +71,19 @@ TEST_F(PathSearch, ExtensionsAreTriedInTheirOrderInEachDirectory) {
   const std::string first = ToLower(first_.path());
   const std::string second = ToLower(second_.path());
   EXPECT_EQ(found("tool", ".COM;.EXE;.BAT;.CMD"), first + "\\tool.exe");
-  EXPECT_EQ(found("tool", ".BAT;.EXE"), first + "\\tool.bat");
+  // Batch files are passed over: CreateProcess would hand them to cmd.exe, which splits the
+  // command line by other rules than the C runtime (a quoted argument could run commands).
+  EXPECT_EQ(found("tool", ".BAT;.EXE"), first + "\\tool.exe");
+  EXPECT_EQ(found("runner", ".CMD;.EXE"), second + "\\runner.exe");
+  EXPECT_EQ(found("script", ".EXE;.CMD"), "(none)");
+  EXPECT_EQ(found("tool.bat", ".BAT;.EXE"), "(none)");
+  EXPECT_EQ(found("script.cmd", ""), "(none)");
+  EXPECT_EQ(found("only", ".BAT;.CMD"), "(none)");
   EXPECT_EQ(found("tool", ".COM"), second + "\\tool.com");
   EXPECT_EQ(found("tool", ""), first + "\\tool.exe");  // the default list
   EXPECT_EQ(found("TOOL", ".exe"), first + "\\tool.exe");
   EXPECT_EQ(found("tool.exe", ".COM;.EXE"), first + "\\tool.exe");
   EXPECT_EQ(found("only", ".EXE"), second + "\\only.exe");
-  EXPECT_EQ(found("script", ".EXE;.CMD"), first + "\\script.cmd");
   EXPECT_EQ(found("plain", ".EXE"), "(none)");  // no extension of the list
   EXPECT_EQ(found("dir", ".EXE"), "(none)");    // a directory is no program
   EXPECT_EQ(found("missing", ".EXE"), "(none)");
@@ -111,6 +118,21 @@ TEST(RunProgramWindows, ReportsExitCodesAndCapturesOutput) {
   ChildExit interrupted;
   interrupted.code = static_cast<int>(0xC000013Au);
   EXPECT_EQ(interrupted.Describe(), "exit status 0xc000013a");
+}
+
+// A batch file on the search path is never started: cmd.exe would read the quotes of this
+// argument as its own and run the command after them.
+TEST(RunProgramWindows, BatchFileOnThePathIsNotRun) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.File("tool.bat"), "@echo batch ran\r\n");
+  const std::string marker = dir.File("injected");
+  Result<ChildExit> run = RunProgram("tool", {"\" & echo injected > \"" + marker + "\" & \""},
+                                     ChildOutput::kCaptureOutput, dir.path(), ".BAT;.EXE");
+  EXPECT_FALSE(run.ok()) << "started, output: " << run->output;
+  if (!run.ok()) {
+    EXPECT_EQ(run.error().message(), "exec: \"tool\": executable file not found in $PATH");
+  }
+  EXPECT_FALSE(testsupport::FileExists(marker));
 }
 
 }  // namespace
