@@ -7,6 +7,7 @@
 #include "json/decode.h"
 #include "licenses/reports.h"
 #include "output/printer.h"
+#include "support/license_cases.h"
 
 namespace lumetra::licenses {
 namespace {
@@ -31,44 +32,7 @@ std::string RealmTable(const std::string& body, bool as_json = false) {
 }
 
 TEST(RealmView, ColumnsOfEachModelInOrder) {
-  struct Case {
-    std::string body;
-    std::string table;
-  };
-  const Case cases[] = {
-      {R"({"planName": "Pipeline Based Model", "pipelineBasedModel": {"licenses": 10,
-          "licensesAvailable": 4, "environment": {"test": {"usedPipeline": 3},
-          "prod": {"usedPipeline": 0}}}})",
-       "REALM     MODEL                  CONTRACTED-PIPELINES   USED-TEST-PIPELINES   "
-       "USED-PROD-PIPELINES   CONTRACTED-LICENSES   USED-LICENSES\n"
-       "---       ---                    ---                    ---                   "
-       "---                   ---                   ---\n"
-       "realm-a   Pipeline Based Model   10                     3                     "
-       "-                     10                    6\n"},
-      {R"({"planName": "Capacity Based Model", "capacityBasedModel": {"licenses": 25,
-          "environment": {"test": {"usedPipeline": 1, "licensesDeployed": 4},
-          "prod": {"usedPipeline": 2, "licensesDeployed": 9}}}})",
-       "REALM     MODEL                  CONTRACTED-PIPELINES   USED-TEST-PIPELINES   "
-       "USED-PROD-PIPELINES   CONTRACTED-CREDITS   USED-TEST-CREDITS   USED-PROD-CREDITS\n"
-       "---       ---                    ---                    ---                   "
-       "---                   ---                  ---                 ---\n"
-       "realm-a   Capacity Based Model   25                     1                     "
-       "2                     25                   4                   9\n"},
-      // The Unbundle model is shown as the Subscription model; a missing "test" entry is zeros.
-      {R"({"planName": "Unbundle Based Model", "subscriptionBasedModel": {"environment": {
-          "prod": {"subscription": {"allowedPipeline": 8, "usedPipeline": 5},
-                   "rtu": {"allowedRtu": 40, "usedRtu": 12}}}}})",
-       "REALM     MODEL                      CONTRACTED-PIPELINES   USED-TEST-PIPELINES   "
-       "USED-PROD-PIPELINES   CONTRACTED-TEST-RTU   USED-TEST-RTU   CONTRACTED-PROD-RTU   "
-       "USED-PROD-RTU\n"
-       "---       ---                        ---                    ---                   "
-       "---                   ---                   ---             ---                   "
-       "---\n"
-       "realm-a   Subscription Based Model   -                      -                     "
-       "5                     -                     -               40                    "
-       "12\n"},
-  };
-  for (const Case& c : cases) {
+  for (const testsupport::RealmLicenseCase& c : testsupport::kRealmLicenseCases) {
     // Built twice: the column order never varies between runs.
     EXPECT_EQ(RealmTable(c.body), c.table);
     EXPECT_EQ(RealmTable(c.body), c.table);
