@@ -43,7 +43,6 @@ Result<const LibCrypto*> Load() {
   if (missing != nullptr) {
     return Error("cannot load " + name + ": symbol " + missing + " not found");
   }
-  static const util::SharedLibrary library = std::move(opened).value();
   return static_cast<const LibCrypto*>(&lib);
 }
 

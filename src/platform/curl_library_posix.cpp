@@ -1,5 +1,4 @@
 #include <string>
-#include <utility>
 
 #include "platform/curl_library.h"
 #include "util/shared_library.h"
@@ -16,29 +15,28 @@ Result<const CurlApi*> Open(const std::string& file_name) {
     return Error("cannot load " + name +
                  ", which lumetractl needs to reach the platform: " + opened.error().message());
   }
-  static const util::SharedLibrary library = std::move(opened).value();
   static CurlApi api;
-  bool complete = library.Find("curl_easy_init", api.easy_init) &&
-                  library.Find("curl_easy_cleanup", api.easy_cleanup) &&
-                  library.Find("curl_easy_reset", api.easy_reset) &&
-                  library.Find("curl_easy_setopt", api.easy_setopt) &&
-                  library.Find("curl_easy_perform", api.easy_perform) &&
-                  library.Find("curl_easy_getinfo", api.easy_getinfo) &&
-                  library.Find("curl_easy_strerror", api.easy_strerror) &&
-                  library.Find("curl_slist_append", api.slist_append) &&
-                  library.Find("curl_slist_free_all", api.slist_free_all) &&
-                  library.Find("curl_multi_init", api.multi_init) &&
-                  library.Find("curl_multi_cleanup", api.multi_cleanup) &&
-                  library.Find("curl_multi_add_handle", api.multi_add_handle) &&
-                  library.Find("curl_multi_remove_handle", api.multi_remove_handle) &&
-                  library.Find("curl_multi_perform", api.multi_perform) &&
-                  library.Find("curl_multi_poll", api.multi_poll) &&
-                  library.Find("curl_multi_fdset", api.multi_fdset) &&
-                  library.Find("curl_multi_timeout", api.multi_timeout) &&
-                  library.Find("curl_multi_info_read", api.multi_info_read) &&
-                  library.Find("curl_share_init", api.share_init) &&
-                  library.Find("curl_share_setopt", api.share_setopt) &&
-                  library.Find("curl_share_cleanup", api.share_cleanup);
+  bool complete = opened->Find("curl_easy_init", api.easy_init) &&
+                  opened->Find("curl_easy_cleanup", api.easy_cleanup) &&
+                  opened->Find("curl_easy_reset", api.easy_reset) &&
+                  opened->Find("curl_easy_setopt", api.easy_setopt) &&
+                  opened->Find("curl_easy_perform", api.easy_perform) &&
+                  opened->Find("curl_easy_getinfo", api.easy_getinfo) &&
+                  opened->Find("curl_easy_strerror", api.easy_strerror) &&
+                  opened->Find("curl_slist_append", api.slist_append) &&
+                  opened->Find("curl_slist_free_all", api.slist_free_all) &&
+                  opened->Find("curl_multi_init", api.multi_init) &&
+                  opened->Find("curl_multi_cleanup", api.multi_cleanup) &&
+                  opened->Find("curl_multi_add_handle", api.multi_add_handle) &&
+                  opened->Find("curl_multi_remove_handle", api.multi_remove_handle) &&
+                  opened->Find("curl_multi_perform", api.multi_perform) &&
+                  opened->Find("curl_multi_poll", api.multi_poll) &&
+                  opened->Find("curl_multi_fdset", api.multi_fdset) &&
+                  opened->Find("curl_multi_timeout", api.multi_timeout) &&
+                  opened->Find("curl_multi_info_read", api.multi_info_read) &&
+                  opened->Find("curl_share_init", api.share_init) &&
+                  opened->Find("curl_share_setopt", api.share_setopt) &&
+                  opened->Find("curl_share_cleanup", api.share_cleanup);
   if (!complete) {
     return Error(name + " lacks functions that lumetractl needs to reach the platform");
   }

@@ -7,18 +7,13 @@
 namespace lumetra::util {
 
 // A shared library opened at run time, so that the program does not link it and runs that never
-// need it never load it. The library stays loaded while this value lives; the ones the program
-// uses are kept for the whole run, since the functions taken from them are used until exit.
+// need it never load it. A library once opened stays loaded until the process ends: functions
+// taken from it may still be running at exit (libcurl's resolver threads), and unloading it then
+// would pull their code from under them.
 class SharedLibrary {
  public:
   // Opens `file_name` as the system's loader finds it. The error is the loader's own reason.
   static Result<SharedLibrary> Open(const std::string& file_name);
-
-  SharedLibrary(SharedLibrary&& other) noexcept;
-  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
-  SharedLibrary(const SharedLibrary&) = delete;
-  SharedLibrary& operator=(const SharedLibrary&) = delete;
-  ~SharedLibrary();
 
   // Sets `function` to the library's function `name`, typed as declared, for example
   //   decltype(&::curl_easy_init) easy_init;   library.Find("curl_easy_init", easy_init);

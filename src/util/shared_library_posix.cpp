@@ -1,7 +1,5 @@
 #include <dlfcn.h>
 
-#include <utility>
-
 #include "util/shared_library.h"
 
 namespace lumetra::util {
@@ -13,21 +11,6 @@ Result<SharedLibrary> SharedLibrary::Open(const std::string& file_name) {
     return Error(reason != nullptr ? reason : "unknown error");
   }
   return SharedLibrary(handle);
-}
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != nullptr) dlclose(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
-SharedLibrary::~SharedLibrary() {
-  if (handle_ != nullptr) dlclose(handle_);
 }
 
 void* SharedLibrary::FindSymbol(const char* name) const {
