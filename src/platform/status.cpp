@@ -36,8 +36,8 @@ Error ClientErrorMessage(const std::string& body) {
 }  // namespace
 
 const Error& DeployingToControllerErr() {
-  static const Error kError("Error deploying to controller", ErrorKind::kDeployingToController);
-  return kError;
+  static const Error error("Error deploying to controller", ErrorKind::kDeployingToController);
+  return error;
 }
 
 Result<std::string> MapStatus(long status, std::string body) {
