@@ -2,18 +2,6 @@
 
 namespace lumetra::config {
 
-void Configuration::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", jwt)
-      .Field("apikey", apikey)
-      .Field("email", email)
-      .Field("timestamp", timestamp)
-      .Field("endpoint", endpoint)
-      .Field("active", active)
-      .Field("authId", auth_id)
-      .Field("availableRealms", available_realms)
-      .Field("currentRealm", current_realm);
-}
-
 json::OrderedJson Configuration::ToJson() const {
   json::OrderedJson out = json::OrderedJson::object();
   out["jwt"] = jwt;

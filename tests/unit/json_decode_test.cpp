@@ -8,7 +8,10 @@ namespace {
 struct Inner {
   std::string name;
   std::int64_t count = 0;
-  void Decode(RecordReader& reader) { reader.Field("name", name).Field("count", count); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name).Field("count", self.count);
+  }
 };
 
 struct Configuration {
@@ -25,19 +28,20 @@ struct Configuration {
   Json extra;
   Inner inner;
   std::vector<Inner> items;
-  void Decode(RecordReader& reader) {
-    reader.Field("jwt", jwt)
-        .Field("email", email)
-        .Field("active", active)
-        .Field("ratio", ratio)
-        .Field("timestamp", timestamp)
-        .Field("replicas", replicas)
-        .Field("deletedAt", deleted_at)
-        .Field("realms", realms)
-        .Field("tags", tags)
-        .Field("extra", extra)
-        .Record("inner", inner)
-        .List("items", items);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("jwt", self.jwt)
+        .Field("email", self.email)
+        .Field("active", self.active)
+        .Field("ratio", self.ratio)
+        .Field("timestamp", self.timestamp)
+        .Field("replicas", self.replicas)
+        .Field("deletedAt", self.deleted_at)
+        .Field("realms", self.realms)
+        .Field("tags", self.tags)
+        .Field("extra", self.extra)
+        .Record("inner", self.inner)
+        .List("items", self.items);
   }
 };
 
