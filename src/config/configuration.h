@@ -9,7 +9,7 @@
 
 namespace lumetra::config {
 
-// One stored account of config.json; members are written in this order.
+// One stored account of config.json; members are read and written in the order of Members.
 struct Configuration {
   static constexpr const char* kTypeName = "Configuration";
   std::string jwt;
