@@ -47,18 +47,25 @@ class ListOf;
 template <class T>
 class SinkOf;
 
-// Where the value of one member goes, by the member's kind.
-struct GenericObjectTarget {
+// A member kept as a document: any value as it is (Field), or an object with every number as a
+// double (GenericObject).
+struct DocumentTarget {
   Json* out;
-  std::string_view field_name;  // the name in its message
+  bool generic_object;
 };
+// Where the value of one member goes, by the member's kind. (Eleven kinds at most: std::visit
+// then dispatches with a switch.)
 using MemberTarget = std::variant<std::string*, bool*, double*, std::int64_t*, std::int32_t*,
                                   std::optional<std::int64_t>*, std::vector<std::string>*,
-                                  std::optional<std::vector<std::string>>*, Json*,
-                                  GenericObjectTarget, const RecordBinding*, const ListBinding*>;
+                                  std::optional<std::vector<std::string>>*, DocumentTarget,
+                                  const RecordBinding*, const ListBinding*>;
 struct MemberBinding {
+  template <class Target>
+  MemberBinding(std::string_view member_key, Target member_target, std::string_view name)
+      : key(member_key), target(member_target), field_name(name) {}
   std::string_view key;
   MemberTarget target;
+  std::string_view field_name;  // GenericObject: the name in its message
 };
 
 // Holds the typed bindings of records and lists, one slot each, taken as records are bound and
@@ -105,9 +112,11 @@ class StreamBinder {
   StreamBinder& Field(std::string_view key, std::optional<std::vector<std::string>>& out) {
     return Bind(key, &out);
   }
-  StreamBinder& Field(std::string_view key, Json& out) { return Bind(key, &out); }
+  StreamBinder& Field(std::string_view key, Json& out) {
+    return Bind(key, DocumentTarget{&out, false});
+  }
   StreamBinder& GenericObject(std::string_view key, Json& out, std::string_view field_name) {
-    return Bind(key, GenericObjectTarget{&out, field_name});
+    return Bind(key, DocumentTarget{&out, true}, field_name);
   }
   template <class T>
   StreamBinder& Record(std::string_view key, T& out) {
@@ -127,9 +136,23 @@ class StreamBinder {
   template <class T>
   friend void BindMembers(StreamBinder& binder, T& record);
 
-  StreamBinder& Bind(std::string_view key, MemberTarget target);
+  // Built in place: a binding is made for every member of every record read. A record of more
+  // members than `assigned` of StreamDecoder counts is read from a document.
+  template <class Target>
+  StreamBinder& Bind(std::string_view key, Target target, std::string_view field_name = {}) {
+    if (bindings_.size() >= kMaxMembers) {
+      NeedDocument();
+    } else {
+      bindings_.emplace_back(key, target, field_name);
+    }
+    return *this;
+  }
+  // Whether no two keys bound differ only in letter case.
+  bool KeysApartIgnoringCase() const;
   // Only a document can settle this record: the text is read again into one.
   void NeedDocument();
+
+  static constexpr std::size_t kMaxMembers = 64;
 
   StreamDecoder* decoder_;
   BindingSlots* slots_;
@@ -147,6 +170,10 @@ template <class T>
 void BindMembers(StreamBinder& binder, T& record) {
   if constexpr (ReadableInOnePass<T>) {
     T::Members(binder, record);
+    // Two keys that differ only in letter case could both claim one member. A record type binds
+    // the same keys for every record: they are compared once.
+    static const bool keys_apart = binder.KeysApartIgnoringCase();
+    if (!keys_apart) binder.NeedDocument();
   } else {
     binder.NeedDocument();
   }

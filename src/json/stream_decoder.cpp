@@ -34,17 +34,13 @@ bool FitsUnsigned(std::uint64_t value) {
 
 // --- the binder ---------------------------------------------------------------------------
 
-StreamBinder& StreamBinder::Bind(std::string_view key, MemberTarget target) {
-  if (bindings_.size() >= 64) {
-    NeedDocument();
-    return *this;
+bool StreamBinder::KeysApartIgnoringCase() const {
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (SameIgnoringCase(bindings_[i].key, bindings_[j].key)) return false;
+    }
   }
-  // Two fields whose keys differ only in letter case could both claim one member.
-  for (const MemberBinding& other : bindings_) {
-    if (SameIgnoringCase(other.key, key)) NeedDocument();
-  }
-  bindings_.push_back({key, target});
-  return *this;
+  return true;
 }
 
 void StreamBinder::NeedDocument() {
@@ -357,23 +353,20 @@ struct StreamDecoder::MemberValue {
     if (event() != Event::kArray) return Mismatch("[]string");
     return Texts(out->emplace());
   }
-  bool operator()(Json* out) const {
-    if (event() == Event::kNull) {
-      *out = nullptr;
+  bool operator()(const DocumentTarget& target) const {
+    if (target.generic_object) {
+      if (event() == Event::kNull) return true;
+      if (event() != Event::kObject) {
+        decoder.FieldError(index, field,
+                           Error("cannot decode " + std::string(KindOf(event())) + " into field " +
+                                 std::string(binding.field_name) + " of type object"));
+        return false;
+      }
+    } else if (event() == Event::kNull) {
+      *target.out = nullptr;
       return true;
     }
-    decoder.StartDocument(*out, false, value);
-    return true;
-  }
-  bool operator()(const GenericObjectTarget& target) const {
-    if (event() == Event::kNull) return true;
-    if (event() != Event::kObject) {
-      decoder.FieldError(index, field,
-                         Error("cannot decode " + std::string(KindOf(event())) + " into field " +
-                               std::string(target.field_name) + " of type object"));
-      return false;
-    }
-    decoder.StartDocument(*target.out, true, value);
+    decoder.StartDocument(*target.out, target.generic_object, value);
     return true;
   }
   bool operator()(const RecordBinding* record) const {
