@@ -59,6 +59,7 @@ using MemberTarget = std::variant<std::string*, bool*, double*, std::int64_t*, s
                                   std::optional<std::int64_t>*, std::vector<std::string>*,
                                   std::optional<std::vector<std::string>>*, DocumentTarget,
                                   const RecordBinding*, const ListBinding*>;
+// One member of a record bound for the one-pass read.
 struct MemberBinding {
   template <class Target>
   MemberBinding(std::string_view member_key, Target member_target, std::string_view name)
@@ -137,7 +138,8 @@ class StreamBinder {
   friend void BindMembers(StreamBinder& binder, T& record);
 
   // Built in place: a binding is made for every member of every record read. A record of more
-  // members than `assigned` of StreamDecoder counts is read from a document.
+  // than kMaxMembers members (the fields StreamDecoder's `assigned` mask holds) is read from a
+  // document.
   template <class Target>
   StreamBinder& Bind(std::string_view key, Target target, std::string_view field_name = {}) {
     if (bindings_.size() >= kMaxMembers) {
