@@ -76,7 +76,8 @@ class BindingSlots {
  public:
   template <class Binding, class Target>
   const Binding& Make(Target& out) {
-    static_assert(sizeof(Binding) <= sizeof(Slot) && alignof(Binding) <= alignof(Slot));
+    static_assert(sizeof(Binding) <= sizeof(Slot));
+    static_assert(alignof(Binding) <= alignof(Slot));
     static_assert(std::is_trivially_destructible_v<Binding>);  // a slot is simply reused
     if (used_ == slots_.size()) slots_.emplace_back();
     return *new (slots_[used_++].bytes) Binding(out);
