@@ -75,7 +75,10 @@ void Decode(std::string_view body, const std::function<void(const T&)>& use) {
 struct UserPermissions {
   static constexpr const char* kTypeName = "UserPermissions";
   std::vector<std::string> scopes;
-  void Decode(json::RecordReader& reader) { reader.Field("scopes", scopes); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("scopes", self.scopes);
+  }
 };
 
 using Decoder = void (*)(std::string_view body);

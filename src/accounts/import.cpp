@@ -72,7 +72,7 @@ Result<PlaintextConfig> DecodePlaintext(std::string_view content) {
   MaybeError error;
   {
     json::RecordReader reader(*parsed, PlaintextConfig::kTypeName);
-    plaintext.Decode(reader);
+    PlaintextConfig::Members(reader, plaintext);
     error = reader.error();
   }
   ClearJsonTexts(*parsed);
@@ -89,20 +89,6 @@ Result<PlaintextConfig> DecodePlaintext(std::string_view content) {
 }
 
 }  // namespace
-
-void EncryptedFile::Decode(json::RecordReader& reader) {
-  reader.Field("data", data);
-}
-
-void PlaintextConfig::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", jwt)
-      .Field("apikey", apikey)
-      .Field("email", email)
-      .Field("timestamp", timestamp)
-      .Field("realmId", realm_id)
-      .Field("realmName", realm_name)
-      .Field("endpoint", endpoint);
-}
 
 Result<std::string> generateKey(std::string_view key) {
   Result<std::string> digest = crypto::Sha256(key);

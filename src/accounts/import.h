@@ -15,7 +15,10 @@ namespace lumetra::accounts {
 struct EncryptedFile {
   static constexpr const char* kTypeName = "EncryptedFile";
   std::string data;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("data", self.data);
+  }
 };
 
 // The decrypted content of a configuration file.
@@ -28,7 +31,16 @@ struct PlaintextConfig {
   std::string realm_id;  // read and not used
   std::string realm_name;
   std::string endpoint;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("jwt", self.jwt)
+        .Field("apikey", self.apikey)
+        .Field("email", self.email)
+        .Field("timestamp", self.timestamp)
+        .Field("realmId", self.realm_id)
+        .Field("realmName", self.realm_name)
+        .Field("endpoint", self.endpoint);
+  }
 };
 
 // The AES-128 key of a secret key: the first 16 bytes of SHA-256 over `key`.

@@ -20,10 +20,6 @@ bool HasControlCharacter(const std::string& url) {
 
 }  // namespace
 
-void RealmResponse::Decode(json::RecordReader& reader) {
-  reader.Field("name", name);
-}
-
 std::vector<std::string> fetchAvailableRealms(Context& ctx, const std::string& url,
                                               const std::string& jwt, const std::string& api_key) {
   const platform::Path path = {"design", "realms"};

@@ -12,7 +12,10 @@ namespace lumetra::accounts {
 struct RealmResponse {
   static constexpr const char* kTypeName = "RealmResponse";
   std::string name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name);
+  }
 };
 
 // Asks the platform at `url` which realms the login (`jwt`, `api_key`) may use: GET

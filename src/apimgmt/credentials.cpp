@@ -10,26 +10,6 @@
 #include "util/strings.h"
 
 namespace lumetra::apimgmt {
-void ApiCredential::Decode(json::RecordReader& reader) {
-  reader.Field("username", username)
-      .Field("apikey", apikey)
-      .Field("creationDate", creation_date)
-      .Field("apiv1url", apiv1url)
-      .Field("realm", realm);
-}
-
-void ApiCredentials::Decode(json::RecordReader& reader) {
-  reader.Field("username", username).Field("creationDate", creation_date);
-}
-
-void ApiCredentialsContent::Decode(json::RecordReader& reader) {
-  reader.List("content", content).Field("totalPages", total_pages);
-}
-
-void ApiUrl::Decode(json::RecordReader& reader) {
-  reader.Field("apiv1url", apiv1url);
-}
-
 void CreateApiCredentials(Context& ctx, const std::string& username, const std::string& password) {
   json::OrderedJson body = json::OrderedJson::object();
   body["username"] = username;

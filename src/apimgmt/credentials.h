@@ -17,26 +17,42 @@ struct ApiCredential {
   std::string creation_date;
   std::string apiv1url;
   std::string realm;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("username", self.username)
+        .Field("apikey", self.apikey)
+        .Field("creationDate", self.creation_date)
+        .Field("apiv1url", self.apiv1url)
+        .Field("realm", self.realm);
+  }
 };
 
 struct ApiCredentials {
   std::string username;
   std::string creation_date;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("username", self.username).Field("creationDate", self.creation_date);
+  }
 };
 
 struct ApiCredentialsContent {
   static constexpr const char* kTypeName = "ApiCredentialsContent";
   std::vector<ApiCredentials> content;
   std::int64_t total_pages = 0;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.List("content", self.content).Field("totalPages", self.total_pages);
+  }
 };
 
 struct ApiUrl {
   static constexpr const char* kTypeName = "ApiUrl";
   std::string apiv1url;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("apiv1url", self.apiv1url);
+  }
 };
 
 void CreateApiCredentials(Context& ctx, const std::string& username, const std::string& password);

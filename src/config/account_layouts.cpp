@@ -4,33 +4,6 @@
 
 namespace lumetra::config {
 
-void OldConfig::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", account.jwt)
-      .Field("apikey", account.apikey)
-      .Field("email", account.email)
-      .Field("timestamp", account.timestamp)
-      .Field("endpoint", account.endpoint)
-      .Field("realmName", account.current_realm)
-      .Field("current", account.active);
-}
-
-void ConfigWithAccountId::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", account.jwt)
-      .Field("apikey", account.apikey)
-      .Field("email", account.email)
-      .Field("timestamp", account.timestamp)
-      .Field("endpoint", account.endpoint)
-      .Field("active", account.active)
-      .Field("accountId", account_id)
-      .Field("authId", account.auth_id)
-      .Field("availableRealms", account.available_realms)
-      .Field("currentRealm", account.current_realm);
-}
-
-void VersionInfo::Decode(json::RecordReader& reader) {
-  reader.Field("version", version);
-}
-
 AccountFileLayout RecogniseLayout(std::string_view content) {
   static constexpr std::array<const char*, 5> kLaterKeys = {"active", "authId", "accountId",
                                                             "availableRealms", "currentRealm"};

@@ -15,7 +15,16 @@ struct OldConfig {
   static constexpr const char* kTypeName = "OldConfig";
   Configuration account;
 
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("jwt", self.account.jwt)
+        .Field("apikey", self.account.apikey)
+        .Field("email", self.account.email)
+        .Field("timestamp", self.account.timestamp)
+        .Field("endpoint", self.account.endpoint)
+        .Field("realmName", self.account.current_realm)
+        .Field("current", self.account.active);
+  }
 };
 
 // The intermediate layout: the current one with "accountId" between "active" and "authId".
@@ -24,7 +33,19 @@ struct ConfigWithAccountId {
   Configuration account;
   std::string account_id;  // "accountId"
 
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("jwt", self.account.jwt)
+        .Field("apikey", self.account.apikey)
+        .Field("email", self.account.email)
+        .Field("timestamp", self.account.timestamp)
+        .Field("endpoint", self.account.endpoint)
+        .Field("active", self.account.active)
+        .Field("accountId", self.account_id)
+        .Field("authId", self.account.auth_id)
+        .Field("availableRealms", self.account.available_realms)
+        .Field("currentRealm", self.account.current_realm);
+  }
 };
 
 // .config_version
@@ -32,7 +53,10 @@ struct VersionInfo {
   static constexpr const char* kTypeName = "VersionInfo";
   std::string version;
 
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("version", self.version);
+  }
 };
 
 // What the records of an account file say about its layout.

@@ -1,34 +1,15 @@
 #include "config/configuration.h"
 
+#include "json/object_builder.h"
+
 namespace lumetra::config {
 
-void Configuration::Decode(json::RecordReader& reader) {
-  reader.Field("jwt", jwt)
-      .Field("apikey", apikey)
-      .Field("email", email)
-      .Field("timestamp", timestamp)
-      .Field("endpoint", endpoint)
-      .Field("active", active)
-      .Field("authId", auth_id)
-      .Field("availableRealms", available_realms)
-      .Field("currentRealm", current_realm);
-}
-
 json::OrderedJson Configuration::ToJson() const {
-  json::OrderedJson out = json::OrderedJson::object();
-  out["jwt"] = jwt;
-  out["apikey"] = apikey;
-  out["email"] = email;
-  out["timestamp"] = timestamp;
-  out["endpoint"] = endpoint;
-  out["active"] = active;
-  if (!auth_id.empty()) out["authId"] = auth_id;
-  if (available_realms) {
-    out["availableRealms"] = *available_realms;
-  } else {
-    out["availableRealms"] = nullptr;
-  }
-  out["currentRealm"] = current_realm;
+  json::ObjectBuilder builder;
+  Members(builder, *this);
+  json::OrderedJson out = builder.Take();
+  // The one member whose written form differs from what is read: an empty one is left out.
+  if (auth_id.empty()) out.erase("authId");
   return out;
 }
 

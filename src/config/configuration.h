@@ -9,7 +9,7 @@
 
 namespace lumetra::config {
 
-// One stored account of config.json; members are written in this order.
+// One stored account of config.json; members are read and written in the order of Members.
 struct Configuration {
   static constexpr const char* kTypeName = "Configuration";
   std::string jwt;
@@ -22,7 +22,18 @@ struct Configuration {
   std::optional<std::vector<std::string>> available_realms;  // null when there is no list
   std::string current_realm;
 
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("jwt", self.jwt)
+        .Field("apikey", self.apikey)
+        .Field("email", self.email)
+        .Field("timestamp", self.timestamp)
+        .Field("endpoint", self.endpoint)
+        .Field("active", self.active)
+        .Field("authId", self.auth_id)
+        .Field("availableRealms", self.available_realms)
+        .Field("currentRealm", self.current_realm);
+  }
   json::OrderedJson ToJson() const;
 };
 

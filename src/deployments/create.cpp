@@ -11,22 +11,6 @@
 #include "util/strings.h"
 
 namespace lumetra::deployments {
-void ErrorDetail::Decode(json::RecordReader& reader) {
-  reader.Field("level", level).Field("code", code).Field("message", message);
-}
-
-void Analysis::Decode(json::RecordReader& reader) {
-  reader.Field("code", code).Field("message", message).List("details", details);
-}
-
-void ValidationResponse::Decode(json::RecordReader& reader) {
-  reader.Field("hasAnalysis", has_analysis).List("analysis", analysis);
-}
-
-void ConfigurationSizeElement::Decode(json::RecordReader& reader) {
-  reader.Field("id", id).Field("name", name).Field("description", description);
-}
-
 std::string ValidationFindingsText(const ValidationResponse& response) {
   std::string text = "Pipeline Validation Failed:\n";
   for (const Analysis& finding : response.analysis) {
@@ -50,7 +34,7 @@ ConfigurationSize DecodeConfigurationSizes(const std::string& body) {
     if (!item.is_object()) continue;
     json::RecordReader reader(item, "ConfigurationSizeElement");
     ConfigurationSizeElement element;
-    element.Decode(reader);  // a member of the wrong type stays empty
+    ConfigurationSizeElement::Members(reader, element);  // a member of the wrong type stays empty
     sizes.push_back(std::move(element));
   }
   return sizes;

@@ -13,7 +13,10 @@ struct ErrorDetail {
   std::string level;
   std::string code;
   std::string message;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("level", self.level).Field("code", self.code).Field("message", self.message);
+  }
 };
 
 // One finding of the pre-deploy check.
@@ -21,7 +24,10 @@ struct Analysis {
   std::string code;
   std::string message;
   std::vector<ErrorDetail> details;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("code", self.code).Field("message", self.message).List("details", self.details);
+  }
 };
 
 // The answer of the pre-deploy check; HasAnalysis is true when it found problems.
@@ -29,7 +35,10 @@ struct ValidationResponse {
   static constexpr const char* kTypeName = "ValidationResponse";
   bool has_analysis = false;
   std::vector<Analysis> analysis;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("hasAnalysis", self.has_analysis).List("analysis", self.analysis);
+  }
 };
 
 // One size configuration offered for a pipeline in an environment.
@@ -37,7 +46,10 @@ struct ConfigurationSizeElement {
   std::string id;
   std::string name;  // the part before the first "-" is the size word, such as small
   std::string description;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("id", self.id).Field("name", self.name).Field("description", self.description);
+  }
 };
 
 using ConfigurationSize = std::vector<ConfigurationSizeElement>;

@@ -9,62 +9,23 @@
 
 namespace lumetra::deployments {
 
-void RuntimeConfigurationElement::Decode(json::RecordReader& reader) {
-  reader.Field("actualConsumers", actual_consumers)
-      .Field("replicaCount", replica_count)
-      .Field("name", name);
-}
-
-void StatusDeployElement::Decode(json::RecordReader& reader) {
-  reader.Field("label", label);
-}
-
-void DeployedByElement::Decode(json::RecordReader& reader) {
-  reader.Field("email", email).Field("name", name);
-}
-
-void ProjectElement::Decode(json::RecordReader& reader) {
-  reader.Field("name", name);
-}
-
-void DeploymentHistoryElement::Decode(json::RecordReader& reader) {
-  reader.Field("id", id)
-      .Record("pipeline", pipeline)
-      .Record("runtimeConfiguration", runtime_configuration)
-      .List("status", status)
-      .Field("deployedAt", deployed_at)
-      .Record("deployedBy", deployed_by)
-      .Record("environment", environment)
-      .Record("project", project);
-}
-
 namespace {
 
-// The members of a history page, its entries held (HistoryElement) or handed over (HistoryRows).
-template <class Page>
-void DecodeHistoryPage(json::RecordReader& reader, Page& page) {
-  reader.Field("totalElements", page.total_elements)
-      .Field("number", page.number)
-      .Field("totalPages", page.total_pages)
-      .Field("last", page.last)
-      .List("content", page.content);
-}
-
-// A history page whose entries are handed over one by one as they are read.
+// A history page whose entries are handed over one by one as they are read: the members of
+// HistoryElement.
 struct HistoryRows {
   std::int64_t total_elements = 0;
   std::int64_t number = 0;
   std::int64_t total_pages = 0;
   bool last = false;
   json::ListSink<DeploymentHistoryElement> content;
-  void Decode(json::RecordReader& reader) { DecodeHistoryPage(reader, *this); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    HistoryElement::Members(visitor, self);
+  }
 };
 
 }  // namespace
-
-void HistoryElement::Decode(json::RecordReader& reader) {
-  DecodeHistoryPage(reader, *this);
-}
 
 output::Headers HistoryHeaders() {
   return {

@@ -17,23 +17,37 @@ struct RuntimeConfigurationElement {
   std::int64_t actual_consumers = 0;
   std::int64_t replica_count = 0;
   std::string name;  // size configuration; the part before the first "-" is the size word
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("actualConsumers", self.actual_consumers)
+        .Field("replicaCount", self.replica_count)
+        .Field("name", self.name);
+  }
 };
 
 struct StatusDeployElement {
   std::string label;  // a platform status key
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("label", self.label);
+  }
 };
 
 struct DeployedByElement {
   std::string email;
   std::string name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("email", self.email).Field("name", self.name);
+  }
 };
 
 struct ProjectElement {
   std::string name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name);
+  }
 };
 
 // One entry of the deployment history.
@@ -46,7 +60,17 @@ struct DeploymentHistoryElement {
   DeployedByElement deployed_by;
   Environment environment;
   ProjectElement project;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("id", self.id)
+        .Record("pipeline", self.pipeline)
+        .Record("runtimeConfiguration", self.runtime_configuration)
+        .List("status", self.status)
+        .Field("deployedAt", self.deployed_at)
+        .Record("deployedBy", self.deployed_by)
+        .Record("environment", self.environment)
+        .Record("project", self.project);
+  }
 };
 
 // One page of the deployment history.
@@ -57,7 +81,14 @@ struct HistoryElement {
   std::int64_t total_pages = 0;
   bool last = false;
   std::vector<DeploymentHistoryElement> content;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("totalElements", self.total_elements)
+        .Field("number", self.number)
+        .Field("totalPages", self.total_pages)
+        .Field("last", self.last)
+        .List("content", self.content);
+  }
 };
 
 // The eleven table columns and one row per entry (integer cells print "-" for 0).

@@ -13,19 +13,31 @@ class JsonObjectWriter;
 
 namespace lumetra::deployments {
 
+// Each record's members, listed once in the platform's order: json's visitors read them and
+// output::JsonObjectWriter writes them (WriteJson).
+
 // The deployed pipeline as the runtime describes it.
 struct Pipeline {
   std::string id;
   std::string name;
   std::int64_t version_major = 0;
   std::int64_t version_minor = 0;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("id", self.id)
+        .Field("name", self.name)
+        .Field("versionMajor", self.version_major)
+        .Field("versionMinor", self.version_minor);
+  }
   void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 struct Environment {
   std::string name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name);
+  }
   void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
@@ -35,13 +47,23 @@ struct ActiveConfiguration {
   Environment environment;
   std::optional<std::int64_t> min_replica_count;  // absent or null: not set
   std::int64_t replica_count = 0;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name)
+        .Field("actualConsumers", self.actual_consumers)
+        .Record("environment", self.environment)
+        .Field("minReplicaCount", self.min_replica_count)
+        .Field("replicaCount", self.replica_count);
+  }
   void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
 struct DeploymentStatus {
   std::string available_replicas;  // "available/desired", such as 1/2
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("availableReplicas", self.available_replicas);
+  }
   void WriteJson(output::JsonObjectWriter& writer) const;
 };
 
@@ -54,7 +76,15 @@ struct DeploymentElement {
   std::string status;  // platform status key, see StatusAvailable
   DeploymentStatus deployment_status;
   std::string project;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("id", self.id)
+        .Record("pipeline", self.pipeline)
+        .Record("activeConfiguration", self.active_configuration)
+        .Field("status", self.status)
+        .Record("deploymentStatus", self.deployment_status)
+        .Field("project", self.project);
+  }
   void WriteJson(output::JsonObjectWriter& writer) const;
 };
 

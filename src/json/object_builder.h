@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,14 +10,24 @@
 
 namespace lumetra::json {
 
-// Builds a JSON object from a record's list of members, written with the calls
-// json::RecordReader takes (Field, Record, List), so that a record lists its members once for
-// reading and writing. Members keep the order of the calls.
+// Builds a JSON object from a record's list of members (its Members, see decode.h), written with
+// the calls the decoding visitors take (Field, Record, List), so that a record lists its members
+// once for reading and writing. Members keep the order of the calls.
 class ObjectBuilder {
  public:
   template <class T>
   ObjectBuilder& Field(std::string_view key, const T& value) {
     object_[std::string(key)] = value;
+    return *this;
+  }
+  // null when absent.
+  template <class T>
+  ObjectBuilder& Field(std::string_view key, const std::optional<T>& value) {
+    if (value) {
+      object_[std::string(key)] = *value;
+    } else {
+      object_[std::string(key)] = nullptr;
+    }
     return *this;
   }
   // A nested record, built by its own ToJson.

@@ -1,6 +1,8 @@
 #include "json/stream_decoder.h"
 
 #include <limits>
+#include <optional>
+#include <variant>
 
 namespace lumetra::json {
 namespace {
@@ -30,31 +32,24 @@ bool FitsUnsigned(std::uint64_t value) {
 
 }  // namespace
 
-// --- the reader's side of the one-pass read -------------------------------------------------
+// --- the binder ---------------------------------------------------------------------------
 
-RecordReader::RecordReader(StreamDecoder& stream) : stream_(&stream) {}
-
-RecordReader& RecordReader::Bind(std::string_view key, Kind kind, void* target, Describe describe,
-                                 Append append, Clear clear, Deliver deliver) {
-  if (bindings_.size() >= 64) {
-    stream_->NeedDocument();
-    return *this;
+bool StreamBinder::KeysApartIgnoringCase() const {
+  for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (SameIgnoringCase(bindings_[i].key, bindings_[j].key)) return false;
+    }
   }
-  // Two fields whose keys differ only in letter case could both claim one member.
-  for (const Binding& other : bindings_) {
-    if (SameIgnoringCase(other.key, key)) stream_->NeedDocument();
-  }
-  bindings_.push_back({key, kind, target, describe, append, clear, deliver, {}});
-  return *this;
+  return true;
 }
 
-void NeedDocument(StreamDecoder& stream) {
-  stream.NeedDocument();
+void StreamBinder::NeedDocument() {
+  decoder_->NeedDocument();
 }
 
 // --- the decoder ----------------------------------------------------------------------------
 
-StreamDecoder::StreamDecoder(StreamRoot& root) : root_(root) {
+StreamDecoder::StreamDecoder(const StreamRoot& root) : root_(root) {
   frames_.reserve(32);
 }
 
@@ -126,7 +121,7 @@ void StreamDecoder::Key(std::string_view key) {
     return;
   }
   if (frame.kind != FrameKind::kRecord) return;  // inside a skipped object
-  const std::vector<RecordReader::Binding>& bindings = frame.reader.bindings_;
+  const std::vector<MemberBinding>& bindings = frame.binder.bindings_;
   int found = -1;
   for (std::size_t i = 0; i < bindings.size(); ++i) {
     if (bindings[i].key == key) {
@@ -153,26 +148,26 @@ void StreamDecoder::Key(std::string_view key) {
 
 StreamDecoder::Frame& StreamDecoder::Push(FrameKind kind, std::size_t field,
                                           std::size_t name_parent, std::string_view name_key) {
-  if (top_ == frames_.size()) frames_.emplace_back(*this);
+  if (top_ == frames_.size()) frames_.emplace_back(*this, slots_);
   Frame& frame = frames_[top_++];
   frame.kind = kind;
-  frame.reader.bindings_.clear();
+  frame.binder.bindings_.clear();
   frame.pending = -1;
   frame.assigned = 0;
   frame.errors.clear();
   frame.first_error.reset();
   frame.field = field;
-  frame.target = nullptr;
+  frame.list = nullptr;
+  frame.texts = nullptr;
   frame.depth = 0;
   frame.name_parent = name_parent;
   frame.name_key = name_key;
+  frame.slots_below = slots_.used();
   return frame;
 }
 
-void StreamDecoder::PushRecord(void* target, RecordReader::Describe describe, std::size_t field,
-                               std::size_t name_parent, std::string_view name_key) {
-  Frame& frame = Push(FrameKind::kRecord, field, name_parent, name_key);
-  describe(frame.reader, target);
+void StreamDecoder::Pop() {
+  slots_.GiveBack(frames_[--top_].slots_below);
 }
 
 void StreamDecoder::SkipIfContainer(const Scalar& value) {
@@ -236,10 +231,8 @@ void StreamDecoder::Route(const Scalar& value) {
       InRecord(frame, index, value);
       return;
     case FrameKind::kRecordList:
-      InRecordList(index, value);
-      return;
     case FrameKind::kRootList:
-      InRootList(index, value);
+      InList(index, value);
       return;
     case FrameKind::kTexts:
       InTexts(index, value);
@@ -251,9 +244,9 @@ void StreamDecoder::AtRoot(const Scalar& value) {
   if (root_seen_) return;
   root_seen_ = true;
   if (value.event == Event::kNull) return;
-  if (root_.list) {
+  if (root_.list != nullptr) {
     if (value.event == Event::kArray) {
-      Push(FrameKind::kRootList, kNone, kNone, {});
+      Push(FrameKind::kRootList, kNone, kNone, {}).list = root_.list;
       return;
     }
     mismatch_ = Error("cannot decode " + std::string(KindOf(value.event)) + " into a list of " +
@@ -262,12 +255,139 @@ void StreamDecoder::AtRoot(const Scalar& value) {
     return;
   }
   if (value.event == Event::kObject) {
-    PushRecord(root_.record, root_.describe, kNone, kNone, {});
+    root_.record->Bind(Push(FrameKind::kRecord, kNone, kNone, {}).binder);
     return;
   }
   mismatch_ = Error(NotAnObject(KindOf(value.event), root_.type_name));
   SkipIfContainer(value);
 }
+
+// One member's value, read into its target by the target's type. Returns false when the value
+// does not fit the member (its error noted): the caller skips it.
+struct StreamDecoder::MemberValue {
+  StreamDecoder& decoder;
+  std::size_t index;  // the record's frame
+  std::size_t field;
+  const MemberBinding& binding;
+  const Scalar& value;
+
+  Event event() const { return value.event; }
+  bool number() const {
+    return event() == Event::kInt || event() == Event::kUint || event() == Event::kDouble;
+  }
+  bool Mismatch(std::string_view wanted) const {
+    decoder.Mismatch(index, field, KindOf(event()), wanted);
+    return false;
+  }
+  template <class Int>
+  std::optional<Int> Integral() const {
+    if (event() == Event::kInt && FitsSigned<Int>(value.integer)) {
+      return static_cast<Int>(value.integer);
+    }
+    if (event() == Event::kUint && FitsUnsigned<Int>(value.unsigned_integer)) {
+      return static_cast<Int>(value.unsigned_integer);
+    }
+    return std::nullopt;
+  }
+  bool Texts(std::vector<std::string>& texts) const {
+    decoder.Push(FrameKind::kTexts, field, kNone, {}).texts = &texts;
+    return true;
+  }
+
+  // A null leaves the field as it was, but where the field holds null itself.
+  bool operator()(std::string* out) const {
+    if (event() == Event::kNull) return true;
+    if (event() != Event::kString) return Mismatch("string");
+    out->assign(value.text);
+    return true;
+  }
+  bool operator()(bool* out) const {
+    if (event() == Event::kNull) return true;
+    if (event() != Event::kBool) return Mismatch("bool");
+    *out = value.boolean;
+    return true;
+  }
+  bool operator()(double* out) const {
+    if (event() == Event::kNull) return true;
+    if (!number()) return Mismatch("float64");
+    if (event() == Event::kInt) *out = static_cast<double>(value.integer);
+    if (event() == Event::kUint) *out = static_cast<double>(value.unsigned_integer);
+    if (event() == Event::kDouble) *out = value.number;
+    return true;
+  }
+  bool operator()(std::int64_t* out) const {
+    if (event() == Event::kNull) return true;
+    std::optional<std::int64_t> n = Integral<std::int64_t>();
+    if (!n) return Mismatch("int64");
+    *out = *n;
+    return true;
+  }
+  bool operator()(std::int32_t* out) const {
+    if (event() == Event::kNull) return true;
+    std::optional<std::int32_t> n = Integral<std::int32_t>();
+    if (!n) return Mismatch("int32");
+    *out = *n;
+    return true;
+  }
+  bool operator()(std::optional<std::int64_t>* out) const {
+    if (event() == Event::kNull) {
+      out->reset();
+      return true;
+    }
+    std::optional<std::int64_t> n = Integral<std::int64_t>();
+    if (!n) return Mismatch("int64");
+    *out = *n;
+    return true;
+  }
+  bool operator()(std::vector<std::string>* out) const {
+    if (event() == Event::kNull) return true;
+    if (event() != Event::kArray) return Mismatch("[]string");
+    out->clear();
+    return Texts(*out);
+  }
+  bool operator()(std::optional<std::vector<std::string>>* out) const {
+    if (event() == Event::kNull) {
+      out->reset();
+      return true;
+    }
+    if (event() != Event::kArray) return Mismatch("[]string");
+    return Texts(out->emplace());
+  }
+  bool operator()(const DocumentTarget& target) const {
+    if (target.generic_object) {
+      if (event() == Event::kNull) return true;
+      if (event() != Event::kObject) {
+        decoder.FieldError(index, field,
+                           Error("cannot decode " + std::string(KindOf(event())) + " into field " +
+                                 std::string(binding.field_name) + " of type object"));
+        return false;
+      }
+    } else if (event() == Event::kNull) {
+      *target.out = nullptr;
+      return true;
+    }
+    decoder.StartDocument(*target.out, target.generic_object, value);
+    return true;
+  }
+  bool operator()(const RecordBinding* record) const {
+    if (event() == Event::kNull) return true;
+    if (event() != Event::kObject) {
+      decoder.FieldError(index, field,
+                         Error(NotAnObject(KindOf(event()), decoder.TypeName(index) + "." +
+                                                                std::string(binding.key))));
+      return false;
+    }
+    record->Bind(decoder.Push(FrameKind::kRecord, field, index, binding.key).binder);
+    return true;
+  }
+  bool operator()(const ListBinding* list) const {
+    if (event() == Event::kNull) return true;
+    if (event() != Event::kArray) return Mismatch("array");
+    list->Start();
+    decoder.Push(FrameKind::kRecordList, field, index, binding.key).list = list;
+    return true;
+  }
+};
 
 void StreamDecoder::InRecord(Frame& frame, std::size_t index, const Scalar& value) {
   const int pending = frame.pending;
@@ -277,164 +397,29 @@ void StreamDecoder::InRecord(Frame& frame, std::size_t index, const Scalar& valu
     return;
   }
   const auto field = static_cast<std::size_t>(pending);
-  const RecordReader::Binding binding = frame.reader.bindings_[field];
-  const Event event = value.event;
-  using Kind = RecordReader::Kind;
-
-  if (event == Event::kNull) {
-    switch (binding.kind) {
-      case Kind::kOptionalInt64:
-        static_cast<std::optional<std::int64_t>*>(binding.target)->reset();
-        return;
-      case Kind::kOptionalTexts:
-        static_cast<std::optional<std::vector<std::string>>*>(binding.target)->reset();
-        return;
-      case Kind::kJson:
-        *static_cast<Json*>(binding.target) = nullptr;
-        return;
-      default:
-        return;  // the field stays as it was
-    }
+  // A copy: reading the value may push a frame, which may move the frames.
+  const MemberBinding binding = frame.binder.bindings_[field];
+  if (!std::visit(MemberValue{*this, index, field, binding, value}, binding.target)) {
+    SkipIfContainer(value);
   }
-
-  const bool number = event == Event::kInt || event == Event::kUint || event == Event::kDouble;
-  switch (binding.kind) {
-    case Kind::kText:
-      if (event == Event::kString) {
-        static_cast<std::string*>(binding.target)->assign(value.text);
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "string");
-      break;
-    case Kind::kBool:
-      if (event == Event::kBool) {
-        *static_cast<bool*>(binding.target) = value.boolean;
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "bool");
-      break;
-    case Kind::kDouble:
-      if (number) {
-        auto& out = *static_cast<double*>(binding.target);
-        if (event == Event::kInt) out = static_cast<double>(value.integer);
-        if (event == Event::kUint) out = static_cast<double>(value.unsigned_integer);
-        if (event == Event::kDouble) out = value.number;
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "float64");
-      break;
-    case Kind::kInt64:
-    case Kind::kOptionalInt64:
-      if (event == Event::kInt) {
-        if (binding.kind == Kind::kInt64) {
-          *static_cast<std::int64_t*>(binding.target) = value.integer;
-        } else {
-          *static_cast<std::optional<std::int64_t>*>(binding.target) = value.integer;
-        }
-        return;
-      }
-      if (event == Event::kUint && FitsUnsigned<std::int64_t>(value.unsigned_integer)) {
-        const auto n = static_cast<std::int64_t>(value.unsigned_integer);
-        if (binding.kind == Kind::kInt64) {
-          *static_cast<std::int64_t*>(binding.target) = n;
-        } else {
-          *static_cast<std::optional<std::int64_t>*>(binding.target) = n;
-        }
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "int64");
-      break;
-    case Kind::kInt32:
-      if (event == Event::kInt && FitsSigned<std::int32_t>(value.integer)) {
-        *static_cast<std::int32_t*>(binding.target) = static_cast<std::int32_t>(value.integer);
-        return;
-      }
-      if (event == Event::kUint && FitsUnsigned<std::int32_t>(value.unsigned_integer)) {
-        *static_cast<std::int32_t*>(binding.target) =
-            static_cast<std::int32_t>(value.unsigned_integer);
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "int32");
-      break;
-    case Kind::kTexts:
-    case Kind::kOptionalTexts:
-      if (event == Event::kArray) {
-        std::vector<std::string>* texts;
-        if (binding.kind == Kind::kTexts) {
-          texts = static_cast<std::vector<std::string>*>(binding.target);
-          texts->clear();
-        } else {
-          texts = &static_cast<std::optional<std::vector<std::string>>*>(binding.target)->emplace();
-        }
-        Push(FrameKind::kTexts, field, kNone, {}).target = texts;
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "[]string");
-      break;
-    case Kind::kJson:
-      StartDocument(*static_cast<Json*>(binding.target), false, value);
-      return;
-    case Kind::kGenericObject:
-      if (event == Event::kObject) {
-        StartDocument(*static_cast<Json*>(binding.target), true, value);
-        return;
-      }
-      FieldError(index, field,
-                 Error("cannot decode " + std::string(KindOf(event)) + " into field " +
-                       std::string(binding.field_name) + " of type object"));
-      break;
-    case Kind::kRecord:
-      if (event == Event::kObject) {
-        PushRecord(binding.target, binding.describe, field, index, binding.key);
-        return;
-      }
-      FieldError(
-          index, field,
-          Error(NotAnObject(KindOf(event), TypeName(index) + "." + std::string(binding.key))));
-      break;
-    case Kind::kList:
-      if (event == Event::kArray) {
-        binding.clear(binding.target);
-        Frame& list = Push(FrameKind::kRecordList, field, index, binding.key);
-        list.target = binding.target;
-        return;
-      }
-      Mismatch(index, field, KindOf(event), "array");
-      break;
-  }
-  SkipIfContainer(value);
 }
 
-void StreamDecoder::InRecordList(std::size_t index, const Scalar& value) {
-  const Frame& list = frames_[index];
-  const RecordReader::Binding binding = frames_[index - 1].reader.bindings_[list.field];
-  void* element = binding.append(list.target);
+void StreamDecoder::InList(std::size_t index, const Scalar& value) {
+  const ListBinding& list = *frames_[index].list;
+  list.Next();
   if (value.event == Event::kObject) {
-    PushRecord(element, binding.describe, kNone, index, {});
+    list.Bind(Push(FrameKind::kRecord, kNone, index, {}).binder);
     return;
   }
   if (value.event != Event::kNull && !frames_[index].first_error) {
     frames_[index].first_error = Error(NotAnObject(KindOf(value.event), TypeName(index)));
   }
-  if (binding.deliver != nullptr) binding.deliver(list.target);
-  SkipIfContainer(value);
-}
-
-void StreamDecoder::InRootList(std::size_t index, const Scalar& value) {
-  void* element = root_.next_element();
-  if (value.event == Event::kObject) {
-    PushRecord(element, root_.describe, kNone, index, {});
-    return;
-  }
-  if (value.event != Event::kNull && !frames_[index].first_error) {
-    frames_[index].first_error = Error(NotAnObject(KindOf(value.event), root_.type_name));
-  }
-  root_.deliver();
+  list.Deliver();
   SkipIfContainer(value);
 }
 
 void StreamDecoder::InTexts(std::size_t index, const Scalar& value) {
-  auto& texts = *static_cast<std::vector<std::string>*>(frames_[index].target);
+  std::vector<std::string>& texts = *frames_[index].texts;
   if (value.event == Event::kString) {
     texts.emplace_back(value.text);
     return;
@@ -453,14 +438,14 @@ void StreamDecoder::End() {
     case FrameKind::kDocument:
       if (frame.depth > 0) builder_.EndObject();  // EndObject and EndArray both close the top
       if (--frame.depth > 0) return;
-      --top_;
+      Pop();
       return;
     case FrameKind::kSkip:
       if (--frame.depth > 0) return;
-      --top_;
+      Pop();
       return;
     case FrameKind::kTexts:
-      --top_;
+      Pop();
       return;
     case FrameKind::kRecord: {
       MaybeError first;
@@ -471,23 +456,20 @@ void StreamDecoder::End() {
           first = error;
         }
       }
-      --top_;
+      Pop();
       if (first) ChildError(index, *first);
-      // An element of the top list, or of a list handed over, is complete.
+      // An element of a list is complete.
       if (index == 0) return;
       const Frame& parent = frames_[index - 1];
-      if (parent.kind == FrameKind::kRootList) {
-        root_.deliver();
-      } else if (parent.kind == FrameKind::kRecordList) {
-        const RecordReader::Binding& list = frames_[index - 2].reader.bindings_[parent.field];
-        if (list.deliver != nullptr) list.deliver(parent.target);
+      if (parent.kind == FrameKind::kRootList || parent.kind == FrameKind::kRecordList) {
+        parent.list->Deliver();
       }
       return;
     }
     case FrameKind::kRecordList:
     case FrameKind::kRootList: {
       MaybeError first = std::move(frame.first_error);
-      --top_;
+      Pop();
       if (first) ChildError(index, *first);
       return;
     }
@@ -542,13 +524,13 @@ void StreamDecoder::FieldError(std::size_t index, std::size_t field, Error error
 
 void StreamDecoder::Mismatch(std::size_t index, std::size_t field, std::string_view kind,
                              std::string_view wanted) {
-  const std::string_view key = frames_[index].reader.bindings_[field].key;
+  const std::string_view key = frames_[index].binder.bindings_[field].key;
   FieldError(index, field,
              Error("cannot decode " + std::string(kind) + " into field " + TypeName(index) + "." +
                    std::string(key) + " of type " + std::string(wanted)));
 }
 
-StreamOutcome DecodeStream(std::string_view text, StreamRoot& root, MaybeError& fault,
+StreamOutcome DecodeStream(std::string_view text, const StreamRoot& root, MaybeError& fault,
                            MaybeError& mismatch) {
   StreamDecoder decoder(root);
   fault = ReadJson(text, decoder);

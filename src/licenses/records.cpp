@@ -18,7 +18,7 @@ void DecodeEnvironments(json::RecordReader& reader, const std::string& type_name
   for (auto it = member->begin(); it != member->end(); ++it) {
     json::RecordReader nested(it.value(), type_name + ".environment");
     Entry entry{};
-    entry.Decode(nested);
+    Entry::Members(nested, entry);
     reader.Keep(nested.error());
     out[it.key()] = entry;
   }
@@ -26,29 +26,13 @@ void DecodeEnvironments(json::RecordReader& reader, const std::string& type_name
 
 }  // namespace
 
-void SubscriptionFigures::Decode(json::RecordReader& reader) {
-  reader.Field("allowedPipeline", allowed_pipeline).Field("usedPipeline", used_pipeline);
-}
-
-void RtuFigures::Decode(json::RecordReader& reader) {
-  reader.Field("allowedRtu", allowed_rtu).Field("usedRtu", used_rtu);
-}
-
-void SubscriptionEnvironment::Decode(json::RecordReader& reader) {
-  reader.Record("subscription", subscription).Record("rtu", rtu);
-}
-
 SubscriptionEnvironment SubscriptionModel::Environment(const std::string& name) const {
   auto found = environment.find(name);
   return found != environment.end() ? found->second : SubscriptionEnvironment{};
 }
 
-void SubscriptionModel::Decode(json::RecordReader& reader) {
-  DecodeEnvironments(reader, "SubscriptionModel", environment);
-}
-
-void CapacityEnvironment::Decode(json::RecordReader& reader) {
-  reader.Field("usedPipeline", used_pipeline).Field("licensesDeployed", licenses_deployed);
+void SubscriptionModel::Members(json::RecordReader& reader, SubscriptionModel& self) {
+  DecodeEnvironments(reader, "SubscriptionModel", self.environment);
 }
 
 CapacityEnvironment CapacityModel::Environment(const std::string& name) const {
@@ -56,19 +40,12 @@ CapacityEnvironment CapacityModel::Environment(const std::string& name) const {
   return found != environment.end() ? found->second : CapacityEnvironment{};
 }
 
-void CapacityModel::Decode(json::RecordReader& reader) {
-  DecodeEnvironments(reader, "CapacityModel", environment);
-  reader.Field("licenses", licenses).Field("licensesAvailable", licenses_available);
+void CapacityModel::Members(json::RecordReader& reader, CapacityModel& self) {
+  DecodeEnvironments(reader, "CapacityModel", self.environment);
+  reader.Field("licenses", self.licenses).Field("licensesAvailable", self.licenses_available);
 }
 
-void LicenseResponse::Decode(json::RecordReader& reader) {
-  reader.Record("subscriptionBasedModel", subscription_based_model)
-      .Record("capacityBasedModel", capacity_based_model)
-      .Record("pipelineBasedModel", pipeline_based_model)
-      .Field("planName", plan_name);
-}
-
-void ProjectsInformation::Decode(json::RecordReader& reader) {
+void ProjectsInformation::Members(json::RecordReader& reader, ProjectsInformation& self) {
   const json::Json* member = reader.Find("projects");
   if (member == nullptr || member->is_null()) return;
   if (!member->is_array()) {
@@ -76,39 +53,15 @@ void ProjectsInformation::Decode(json::RecordReader& reader) {
                       " into field ProjectsInformation.projects of type array"));
     return;
   }
-  projects.clear();
+  self.projects.clear();
   for (const json::Json& project : *member) {
     if (!project.is_object() && !project.is_null()) {
       reader.Keep(Error("cannot decode " + std::string(json::KindName(project)) +
                         " into field ProjectsInformation.projects of type map"));
       return;
     }
-    projects.push_back(project);
+    self.projects.push_back(project);
   }
-}
-
-void ProjectsResponse::Decode(json::RecordReader& reader) {
-  reader.Record("projectsInformation", projects_information).Field("planName", plan_name);
-}
-
-void PipelineDeployment::Decode(json::RecordReader& reader) {
-  reader.Field("environment", environment)
-      .Field("pipelineName", pipeline_name)
-      .Field("size", size)
-      .Field("replica", replica)
-      .Field("rtu", rtu)
-      .Field("projectName", project_name)
-      .Field("projectDescription", project_description)
-      .Field("concurrentExecution", concurrent_execution)
-      .Field("pipelineVersion", pipeline_version);
-}
-
-void PipelineResponse::Decode(json::RecordReader& reader) {
-  reader.List("deployments", deployments);
-}
-
-void EnvironmentName::Decode(json::RecordReader& reader) {
-  reader.Field("name", name);
 }
 
 }  // namespace lumetra::licenses

@@ -13,12 +13,18 @@ struct Figures {
   std::string avg;
   std::string max;
   std::string min;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("avg", self.avg).Field("max", self.max).Field("min", self.min);
+  }
 };
 
 struct Total {
   std::int64_t total = 0;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("total", self.total);
+  }
 };
 
 struct Metrics {
@@ -27,7 +33,14 @@ struct Metrics {
   Figures response_time;
   Total executions;
   Total errors;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Record("cpu", self.cpu)
+        .Record("memory", self.memory)
+        .Record("response_time", self.response_time)
+        .Record("executions", self.executions)
+        .Record("errors", self.errors);
+  }
 };
 
 struct MetricsResponse {
@@ -39,7 +52,16 @@ struct MetricsResponse {
   std::string deployment_id;
   std::string status;  // deployment status key
   Metrics metrics;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("realm", self.realm)
+        .Field("environment", self.environment)
+        .Field("pipelineName", self.pipeline_name)
+        .Field("pipelineVersionMajor", self.pipeline_version_major)
+        .Field("deploymentId", self.deployment_id)
+        .Field("status", self.status)
+        .Record("metrics", self.metrics);
+  }
 };
 
 }  // namespace lumetra::metrics

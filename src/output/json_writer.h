@@ -34,8 +34,8 @@ Result<std::string> WriteJsonChecked(const json::Json& value, JsonLayout layout)
 // The two writers below write an object or an array piece by piece straight into a text, as
 // WriteJson writes the same value at nesting `level` of a larger text (its members or items one
 // level deeper), without building a value first. WriteJson writes its objects and arrays through
-// them too. A record that is written this way lists its members in
-// `void WriteJson(JsonObjectWriter&) const`, with the calls json::RecordReader takes.
+// them too. A record that is written this way writes its member list (its Members, see
+// json/decode.h) in `void WriteJson(JsonObjectWriter&) const`.
 class JsonContainerWriter {
  protected:
   // Appends `open`.

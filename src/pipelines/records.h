@@ -24,14 +24,31 @@ struct Latest {
   json::Json in_spec;
   json::Json out_spec;
   std::string project_name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("_id", self.id)
+        .Field("name", self.name)
+        .Field("versionMajor", self.version_major)
+        .Field("id", self.old_id)
+        .Field("versionMinor", self.version_minor)
+        .Field("disabled", self.disabled)
+        // A spec that is not an object leaves the field null; the other members still decode.
+        .GenericObject("flowSpec", self.flow_spec, "Latest.flowSpec")
+        .GenericObject("triggerSpec", self.trigger_spec, "Latest.triggerSpec")
+        .GenericObject("inSpec", self.in_spec, "Latest.inSpec")
+        .GenericObject("outSpec", self.out_spec, "Latest.outSpec")
+        .Field("projectName", self.project_name);
+  }
 };
 
 // The name and major version of a search result ("_id").
 struct ID {
   std::string name;
   std::int64_t version_major = 0;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name).Field("versionMajor", self.version_major);
+  }
 };
 
 // A version as a search page is read: the members of Latest that the listing shows. The specs
@@ -41,7 +58,13 @@ struct SearchVersion {
   std::int64_t version_minor = 0;
   bool disabled = false;
   std::string project_name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("_id", self.id)
+        .Field("versionMinor", self.version_minor)
+        .Field("disabled", self.disabled)
+        .Field("projectName", self.project_name);
+  }
 };
 
 // One pipeline of a search page.
@@ -50,7 +73,13 @@ struct Content {
   SearchVersion latest;
   std::vector<SearchVersion> history;
   std::string project_name;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Record("_id", self.id)
+        .Record("latest", self.latest)
+        .List("history", self.history)
+        .Field("projectName", self.project_name);
+  }
 };
 
 // One page of the pipeline search.
@@ -64,7 +93,17 @@ struct Pipeline {
   bool first = false;
   std::int64_t number_of_elements = 0;
   std::int64_t size = 0;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.List("content", self.content)
+        .Field("last", self.last)
+        .Field("totalPages", self.total_pages)
+        .Field("totalElements", self.total_elements)
+        .Field("number", self.number)
+        .Field("first", self.first)
+        .Field("numberOfElements", self.number_of_elements)
+        .Field("size", self.size);
+  }
 };
 
 }  // namespace lumetra::pipelines

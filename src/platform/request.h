@@ -59,7 +59,7 @@ Result<std::string> Send(Context& ctx, const ApiRequest& request);
 bool CheckVersion(Context& ctx);
 
 // Sends the request (its body only with POST, PUT or PATCH) and decodes the answer into a T (see
-// json::RecordReader). Errors: "request failed: " + cause (wrapped, so a kDeployingToController
+// json/decode.h). Errors: "request failed: " + cause (wrapped, so a kDeployingToController
 // cause stays recognisable), "failed to parse response: " + decoder's.
 template <class T>
 Result<T> FetchAndParseResponse(Context& ctx, ApiRequest request) {

@@ -12,7 +12,10 @@ namespace {
 struct Body {
   static constexpr const char* kTypeName = "Body";
   std::string message;
-  void Decode(json::RecordReader& reader) { reader.Field("message", message); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("message", self.message);
+  }
 };
 
 Error ClientErrorMessage(const std::string& body) {

@@ -12,7 +12,10 @@ namespace {
 struct Analysis {
   static constexpr const char* kTypeName = "Analysis";
   bool has_analysis = false;
-  void Decode(json::RecordReader& reader) { reader.Field("hasAnalysis", has_analysis); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("hasAnalysis", self.has_analysis);
+  }
 };
 
 }  // namespace

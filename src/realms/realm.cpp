@@ -6,14 +6,6 @@
 #include "platform/request.h"
 
 namespace lumetra::realms {
-void Realm::Decode(json::RecordReader& reader) {
-  reader.Field("id", id)
-      .Field("name", name)
-      .Field("description", description)
-      .Field("companyName", company_name)
-      .Field("licenseTotal", license_total);
-}
-
 output::Headers RealmHeaders() {
   return {{{"Name", "REALM"}},
           {{"Id", "REALM-ID"}},

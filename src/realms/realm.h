@@ -18,7 +18,14 @@ struct Realm {
   std::string company_name;  // decoded, never shown
   std::int32_t license_total = 0;
 
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("id", self.id)
+        .Field("name", self.name)
+        .Field("description", self.description)
+        .Field("companyName", self.company_name)
+        .Field("licenseTotal", self.license_total);
+  }
 };
 
 // The table's columns (REALM, REALM-ID, DESCRIPTION, LICENSE) and its one row.

@@ -14,7 +14,10 @@ namespace {
 struct UserPermissions {
   static constexpr const char* kTypeName = "UserPermissions";
   std::vector<std::string> scopes;
-  void Decode(json::RecordReader& reader) { reader.Field("scopes", scopes); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("scopes", self.scopes);
+  }
 };
 
 struct ServiceSummary {

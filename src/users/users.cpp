@@ -36,93 +36,48 @@ const std::map<std::string, std::string, std::less<>>& AccessTypeLabels() {
 struct PlatformParameter {
   static constexpr const char* kTypeName = "PlatformParameter";
   json::Json value;
-  void Decode(json::RecordReader& reader) { reader.Field("value", value); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("value", self.value);
+  }
 };
 
-// Each record's members, listed once in the platform's order: json::RecordReader reads them
-// (Decode) and json::ObjectBuilder writes them (ToJson).
-
-template <class Fields, class Self>
-void SecurityDataFields(Fields& fields, Self& security) {
-  fields.Field("hardLocked", security.hard_locked);
-}
-
-template <class Fields, class Self>
-void UserDataFields(Fields& fields, Self& data) {
-  fields.Field("accessType", data.access_type)
-      .Record("security", data.security)
-      .Field("isCustomerIdentityProvider", data.is_customer_identity_provider)
-      .Field("isLUMETRAAccessAllowed", data.is_lumetra_access_allowed);
-}
-
-template <class Fields, class Self>
-void UserFields(Fields& fields, Self& user) {
-  fields.Field("id", user.id)
-      .Field("email", user.email)
-      .Field("status", user.status)
-      .Field("fullName", user.full_name)
-      .Field("firstName", user.first_name)
-      .Field("lastName", user.last_name)
-      .Record("data", user.data);
-}
-
-// The members of a page of users, its users held (UserResponse) or handed over (UserRowsPage).
-template <class Fields, class Page>
-void UserPageFields(Fields& fields, Page& page) {
-  fields.List("content", page.content)
-      .Field("totalPages", page.total_pages)
-      .Field("last", page.last)
-      .Field("first", page.first);
-}
-
-}  // namespace
-
-void SecurityData::Decode(json::RecordReader& reader) {
-  SecurityDataFields(reader, *this);
-}
-json::OrderedJson SecurityData::ToJson() const {
-  json::ObjectBuilder builder;
-  SecurityDataFields(builder, *this);
-  return builder.Take();
-}
-
-void UserData::Decode(json::RecordReader& reader) {
-  UserDataFields(reader, *this);
-}
-json::OrderedJson UserData::ToJson() const {
-  json::ObjectBuilder builder;
-  UserDataFields(builder, *this);
-  return builder.Take();
-}
-
-void User::Decode(json::RecordReader& reader) {
-  UserFields(reader, *this);
-}
-json::OrderedJson User::ToJson() const {
-  json::ObjectBuilder builder;
-  UserFields(builder, *this);
-  return builder.Take();
-}
-
-namespace {
-
-// A page of users whose users are handed over one by one as they are read.
+// A page of users whose users are handed over one by one as they are read: the members of
+// UserResponse.
 struct UserRowsPage {
   json::ListSink<User> content;
   std::int64_t total_pages = 0;
   bool last = false;
   bool first = false;
-  void Decode(json::RecordReader& reader) { UserPageFields(reader, *this); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    UserResponse::Members(visitor, self);
+  }
 };
 
 }  // namespace
 
-void UserResponse::Decode(json::RecordReader& reader) {
-  UserPageFields(reader, *this);
+json::OrderedJson SecurityData::ToJson() const {
+  json::ObjectBuilder builder;
+  Members(builder, *this);
+  return builder.Take();
 }
+
+json::OrderedJson UserData::ToJson() const {
+  json::ObjectBuilder builder;
+  Members(builder, *this);
+  return builder.Take();
+}
+
+json::OrderedJson User::ToJson() const {
+  json::ObjectBuilder builder;
+  Members(builder, *this);
+  return builder.Take();
+}
+
 json::OrderedJson UserResponse::ToJson() const {
   json::ObjectBuilder builder;
-  UserPageFields(builder, *this);
+  Members(builder, *this);
   return builder.Take();
 }
 

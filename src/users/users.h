@@ -13,9 +13,15 @@
 
 namespace lumetra::users {
 
+// Each record's members, listed once in the platform's order: json's visitors read them and
+// json::ObjectBuilder writes them (ToJson).
+
 struct SecurityData {
   bool hard_locked = false;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("hardLocked", self.hard_locked);
+  }
   json::OrderedJson ToJson() const;
 };
 
@@ -24,7 +30,13 @@ struct UserData {
   SecurityData security;
   bool is_customer_identity_provider = false;
   bool is_lumetra_access_allowed = false;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("accessType", self.access_type)
+        .Record("security", self.security)
+        .Field("isCustomerIdentityProvider", self.is_customer_identity_provider)
+        .Field("isLUMETRAAccessAllowed", self.is_lumetra_access_allowed);
+  }
   json::OrderedJson ToJson() const;
 };
 
@@ -36,7 +48,16 @@ struct User {
   std::string first_name;
   std::string last_name;
   UserData data;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("id", self.id)
+        .Field("email", self.email)
+        .Field("status", self.status)
+        .Field("fullName", self.full_name)
+        .Field("firstName", self.first_name)
+        .Field("lastName", self.last_name)
+        .Record("data", self.data);
+  }
   json::OrderedJson ToJson() const;
 };
 
@@ -47,7 +68,13 @@ struct UserResponse {
   std::int64_t total_pages = 0;
   bool last = false;
   bool first = false;
-  void Decode(json::RecordReader& reader);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.List("content", self.content)
+        .Field("totalPages", self.total_pages)
+        .Field("last", self.last)
+        .Field("first", self.first);
+  }
   json::OrderedJson ToJson() const;
 };
 

@@ -8,7 +8,10 @@ namespace {
 struct Inner {
   std::string name;
   std::int64_t count = 0;
-  void Decode(RecordReader& reader) { reader.Field("name", name).Field("count", count); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name).Field("count", self.count);
+  }
 };
 
 struct Configuration {
@@ -25,19 +28,20 @@ struct Configuration {
   Json extra;
   Inner inner;
   std::vector<Inner> items;
-  void Decode(RecordReader& reader) {
-    reader.Field("jwt", jwt)
-        .Field("email", email)
-        .Field("active", active)
-        .Field("ratio", ratio)
-        .Field("timestamp", timestamp)
-        .Field("replicas", replicas)
-        .Field("deletedAt", deleted_at)
-        .Field("realms", realms)
-        .Field("tags", tags)
-        .Field("extra", extra)
-        .Record("inner", inner)
-        .List("items", items);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("jwt", self.jwt)
+        .Field("email", self.email)
+        .Field("active", self.active)
+        .Field("ratio", self.ratio)
+        .Field("timestamp", self.timestamp)
+        .Field("replicas", self.replicas)
+        .Field("deletedAt", self.deleted_at)
+        .Field("realms", self.realms)
+        .Field("tags", self.tags)
+        .Field("extra", self.extra)
+        .Record("inner", self.inner)
+        .List("items", self.items);
   }
 };
 
@@ -205,6 +209,76 @@ TEST(JsonDecode, ListOfTextsReportsAForeignItem) {
   EXPECT_EQ(error->message(),
             "cannot decode number into field Configuration.realms of type string");
   EXPECT_EQ(config.realms, (std::vector<std::string>{"a", "", "", "d"}));
+}
+
+// Two fields whose keys differ only in letter case: a member that matches them only ignoring case
+// fills both, which one pass cannot settle.
+struct CaseTwins {
+  std::string lower;
+  std::string upper;
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.lower).Field("NAME", self.upper);
+  }
+};
+
+// A record that looks its member up itself, so that it can only be read from a document.
+struct LookedUp {
+  std::string name;
+  static void Members(RecordReader& reader, LookedUp& self) {
+    if (const Json* member = reader.Find("name"); member != nullptr && member->is_string()) {
+      self.name = member->get<std::string>();
+    }
+  }
+};
+
+struct Unsettled {
+  CaseTwins twins;
+  std::vector<CaseTwins> twin_list;
+  LookedUp looked_up;
+  std::vector<LookedUp> looked_up_list;
+  ListSink<LookedUp> looked_up_sink;
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Record("twins", self.twins)
+        .List("twinList", self.twin_list)
+        .Record("lookedUp", self.looked_up)
+        .List("lookedUpList", self.looked_up_list)
+        .List("lookedUpSink", self.looked_up_sink);
+  }
+};
+
+TEST(JsonDecode, WhatOnePassCannotSettleIsReadFromADocument) {
+  struct Case {
+    std::string text;
+    std::string read;
+  };
+  const Case cases[] = {
+      {R"({"twins": {"Name": "t"}})", "t/t [] u= [] sink[]"},
+      {R"({"twinList": [{"Name": "l"}]})", "/ [l/l] u= [] sink[]"},
+      {R"({"lookedUp": {"name": "u"}})", "/ [] u=u [] sink[]"},
+      {R"({"lookedUpList": [{"name": "v"}]})", "/ [] u= [v] sink[]"},
+      {R"({"lookedUpSink": [{"name": "w"}]})", "/ [] u= [] sink[w]"},
+  };
+  for (const Case& c : cases) {
+    // Twice: the keys of a record type are compared once, for its first record.
+    for (int time = 0; time < 2; ++time) {
+      Unsettled record;
+      std::vector<std::string> handed;
+      record.looked_up_sink.each = [&handed](LookedUp&& item) { handed.push_back(item.name); };
+      record.looked_up_sink.restart = [&handed] { handed.clear(); };
+      MaybeError error = DecodeRecordPartial(c.text, "Unsettled", record);
+      EXPECT_FALSE(error) << error->message();
+      std::string read = record.twins.lower + "/" + record.twins.upper + " [";
+      for (const CaseTwins& twins : record.twin_list) read += twins.lower + "/" + twins.upper;
+      read += "] u=" + record.looked_up.name + " [";
+      for (const LookedUp& item : record.looked_up_list) read += item.name;
+      read += "] sink[";
+      for (const std::string& name : handed) read += name;
+      read += "]";
+      EXPECT_EQ(read, c.read) << c.text;
+    }
+  }
 }
 
 TEST(JsonDecode, KindNames) {

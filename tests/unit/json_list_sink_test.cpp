@@ -13,7 +13,10 @@ namespace {
 struct Item {
   std::string name;
   std::int64_t count = 0;
-  void Decode(RecordReader& reader) { reader.Field("name", name).Field("count", count); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name).Field("count", self.count);
+  }
 };
 
 // What a sink saw: "restart" and one "name/count" entry per element, in order.
@@ -49,8 +52,9 @@ struct Held {
   std::string before;
   std::vector<Item> items;
   std::string after;
-  void Decode(RecordReader& reader) {
-    reader.Field("before", before).List("items", items).Field("after", after);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("before", self.before).List("items", self.items).Field("after", self.after);
   }
 };
 
@@ -58,8 +62,9 @@ struct Handed {
   std::string before;
   ListSink<Item> items;
   std::string after;
-  void Decode(RecordReader& reader) {
-    reader.Field("before", before).List("items", items).Field("after", after);
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("before", self.before).List("items", self.items).Field("after", self.after);
   }
 };
 
@@ -150,17 +155,20 @@ TEST(ListSink, MessagesOfMismatchesInsideTheList) {
   }
 }
 
+// Two lists in one record.
+struct Two {
+  ListSink<Item> first;
+  ListSink<Item> second;
+  std::string tail;
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.List("first", self.first).List("second", self.second).Field("tail", self.tail);
+  }
+};
+
 TEST(ListSink, ElementsArriveAsTheyAreRead) {
   // Two lists in one record: one pass hands the elements over in the order of the text; the
   // document read after a repeated key goes by the record's fields, after a restart of each.
-  struct Two {
-    ListSink<Item> first;
-    ListSink<Item> second;
-    std::string tail;
-    void Decode(RecordReader& reader) {
-      reader.List("first", first).List("second", second).Field("tail", tail);
-    }
-  };
   std::vector<std::string> order;
   auto sink = [&order](const std::string& list) {
     ListSink<Item> out;

@@ -24,7 +24,10 @@ using testsupport::ScriptedTransport;
 struct Record {
   static constexpr const char* kTypeName = "Record";
   std::string name;
-  void Decode(json::RecordReader& reader) { reader.Field("name", name); }
+  template <class Visitor, class Self>
+  static void Members(Visitor& visitor, Self& self) {
+    visitor.Field("name", self.name);
+  }
 };
 
 class RequestLayerTest : public ::testing::Test {

@@ -1,9 +1,8 @@
-#include "json/decode.h"
+#include "json/record_reader.h"
 
 #include <limits>
 #include <utility>
 
-#include "json/stream_decoder.h"
 #include "util/strings.h"
 
 namespace lumetra::json {
@@ -84,11 +83,7 @@ RecordReader::RecordReader(const Json& value, std::string type_name)
 }
 
 const Json* RecordReader::Find(std::string_view key) const {
-  if (stream_ != nullptr) {
-    stream_->NeedDocument();
-    return nullptr;
-  }
-  if (value_ == nullptr || !value_->is_object()) return nullptr;
+  if (!value_->is_object()) return nullptr;
   if (auto exact = value_->find(key); exact != value_->end()) return &*exact;
   for (auto it = value_->begin(); it != value_->end(); ++it) {
     if (util::EqualsIgnoreCase(it.key(), key)) return &*it;
@@ -111,7 +106,6 @@ std::string RecordReader::TypeNameOf(std::string_view key) const {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::string& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kText, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (member->is_string()) {
       out = member->get_ref<const Json::string_t&>();
@@ -123,7 +117,6 @@ RecordReader& RecordReader::Field(std::string_view key, std::string& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, bool& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kBool, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (member->is_boolean()) {
       out = member->get<bool>();
@@ -135,7 +128,6 @@ RecordReader& RecordReader::Field(std::string_view key, bool& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, double& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kDouble, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (member->is_number()) {
       out = member->get<double>();
@@ -147,7 +139,6 @@ RecordReader& RecordReader::Field(std::string_view key, double& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::int64_t& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kInt64, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (auto n = IntegralInRange<std::int64_t>(*member)) {
       out = *n;
@@ -159,7 +150,6 @@ RecordReader& RecordReader::Field(std::string_view key, std::int64_t& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::int32_t& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kInt32, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (auto n = IntegralInRange<std::int32_t>(*member)) {
       out = *n;
@@ -171,7 +161,6 @@ RecordReader& RecordReader::Field(std::string_view key, std::int32_t& out) {
 }
 
 RecordReader& RecordReader::Field(std::string_view key, std::optional<std::int64_t>& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kOptionalInt64, &out);
   const Json* member = Find(key);
   if (member == nullptr) return *this;
   if (member->is_null()) {
@@ -204,7 +193,6 @@ bool ReadTexts(const Json& member, std::vector<std::string>& out) {
 }  // namespace
 
 RecordReader& RecordReader::Field(std::string_view key, std::vector<std::string>& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kTexts, &out);
   if (const Json* member = Find(key); member != nullptr && !member->is_null()) {
     if (!member->is_array()) {
       Mismatch(key, *member, "[]string");
@@ -222,7 +210,6 @@ RecordReader& RecordReader::Field(std::string_view key, std::vector<std::string>
 
 RecordReader& RecordReader::Field(std::string_view key,
                                   std::optional<std::vector<std::string>>& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kOptionalTexts, &out);
   const Json* member = Find(key);
   if (member == nullptr) return *this;
   if (member->is_null()) {
@@ -247,12 +234,6 @@ RecordReader& RecordReader::Field(std::string_view key,
 
 RecordReader& RecordReader::GenericObject(std::string_view key, Json& out,
                                           std::string_view field_name) {
-  if (stream_ != nullptr) {
-    Bind(key, Kind::kGenericObject, &out);
-    if (!bindings_.empty() && bindings_.back().target == &out)
-      bindings_.back().field_name = field_name;
-    return *this;
-  }
   const Json* member = Find(key);
   if (member == nullptr || member->is_null()) return *this;
   if (!member->is_object()) {
@@ -265,7 +246,6 @@ RecordReader& RecordReader::GenericObject(std::string_view key, Json& out,
 }
 
 RecordReader& RecordReader::Field(std::string_view key, Json& out) {
-  if (stream_ != nullptr) return Bind(key, Kind::kJson, &out);
   if (const Json* member = Find(key); member != nullptr) out = *member;
   return *this;
 }
