@@ -53,25 +53,47 @@ class ScriptedServer {
   int connections() const { return accepted_; }
 
  private:
-  // Waits until `socket` can be read; false once the server stops.
-  bool Readable(SOCKET socket) const {
+  // Waits until `socket` can be read (or written); false once the server stops.
+  bool Ready(SOCKET socket, bool to_write) const {
     while (!stopping_) {
       fd_set set;
       FD_ZERO(&set);
       FD_SET(socket, &set);
       timeval wait{0, 20'000};
-      if (select(0, &set, nullptr, nullptr, &wait) != 0) return true;
+      if (select(0, to_write ? nullptr : &set, to_write ? &set : nullptr, nullptr, &wait) != 0) {
+        return true;
+      }
     }
     return false;
   }
+  bool Readable(SOCKET socket) const { return Ready(socket, false); }
 
   // The next bytes of the connection; nothing once the client has closed it or the server stops.
   std::optional<std::string> Receive(SOCKET connection) const {
     char buffer[16384];
-    if (!Readable(connection)) return std::nullopt;
-    int got = recv(connection, buffer, sizeof(buffer), 0);
-    if (got <= 0) return std::nullopt;
-    return std::string(buffer, static_cast<std::size_t>(got));
+    for (;;) {
+      if (!Readable(connection)) return std::nullopt;
+      int got = recv(connection, buffer, sizeof(buffer), 0);
+      if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+      if (got <= 0) return std::nullopt;
+      return std::string(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  // Sends all of `bytes`; false once the client has gone or the server stops. A client that
+  // stops reading (an answer over its size limit) and keeps the connection open must not hold
+  // the server past its end, so the connection never blocks.
+  bool SendAll(SOCKET connection, const std::string& bytes) const {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      int wrote = send(connection, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+      if (wrote < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
+        if (!Ready(connection, true)) return false;
+        continue;
+      }
+      if (wrote <= 0) return false;
+      sent += static_cast<std::size_t>(wrote);
+    }
+    return true;
   }
 
   void Accept() {
@@ -79,6 +101,8 @@ class ScriptedServer {
       SOCKET connection = accept(listener_, nullptr, nullptr);
       if (connection == INVALID_SOCKET) return;
       ++accepted_;
+      u_long non_blocking = 1;
+      ioctlsocket(connection, FIONBIO, &non_blocking);
       connections_.emplace_back([this, connection] {
         Serve(connection);
         closesocket(connection);
@@ -117,12 +141,7 @@ class ScriptedServer {
         }
         return;
       }
-      for (std::size_t sent = 0; sent < answer.size();) {
-        int wrote =
-            send(connection, answer.data() + sent, static_cast<int>(answer.size() - sent), 0);
-        if (wrote <= 0) return;
-        sent += static_cast<std::size_t>(wrote);
-      }
+      if (!SendAll(connection, answer)) return;
       if (answer.find("\r\nConnection: close\r\n") != std::string::npos) return;
     }
   }
