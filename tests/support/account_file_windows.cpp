@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/account_file.h"
+#include "util/random_bytes.h"
 
 namespace lumetra::sim {
 namespace {
@@ -18,10 +19,13 @@ void StartLibgcrypt() {
   gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
 }
 
+// The program's own random source: libgcrypt's would start its entropy gatherer, which under Wine
+// queries devices and performance data that the program itself never touches.
 std::string RandomBytes(std::size_t count) {
-  StartLibgcrypt();
   std::string bytes(count, '\0');
-  gcry_randomize(bytes.data(), count, GCRY_STRONG_RANDOM);
+  if (!util::FillRandom(reinterpret_cast<unsigned char*>(bytes.data()), count)) {
+    throw std::runtime_error("no random bytes");
+  }
   return bytes;
 }
 
